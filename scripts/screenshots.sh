@@ -28,8 +28,10 @@ home=$(mktemp -d)
 # The demo server is stopped again at the end unless it was running before.
 was_running=no
 bash scripts/demo.sh --stop-check >/dev/null 2>&1 && was_running=yes
+demo=
 cleanup() {
-  pkill -f "build-release/app/wImportFactVintra" || true
+  # demo.sh ends by exec'ing the program, so its PID is the program's.
+  [ -z "$demo" ] || kill "$demo" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$home"
   [ "$was_running" = yes ] || bash scripts/demo.sh --stop >/dev/null
@@ -37,6 +39,7 @@ cleanup() {
 trap cleanup EXIT
 
 HOME=$home bash scripts/demo.sh >"$out/demo.log" 2>&1 &
+demo=$!
 for _ in $(seq 1 600); do
   xdotool search --name fMenuImportFactVintra >/dev/null 2>&1 && break
   sleep 1
