@@ -69,7 +69,10 @@ Run TestDump::run(const QStringList &files, const QString &locale, const QString
         if (key == u"LANG" || key == u"LANGUAGE" || key.startsWith(u"LC_"))
             env.remove(key);
     env.insert(QStringLiteral("LC_ALL"), locale);
-    env.insert(QStringLiteral("LOCPATH"), m_dir.filePath(QStringLiteral("locales")));
+    // A locale compiled here is found through LOCPATH; the others where the system keeps them.
+    const QString compiled = m_dir.filePath(QStringLiteral("locales"));
+    if (QFile::exists(compiled + u'/' + locale))
+        env.insert(QStringLiteral("LOCPATH"), compiled);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_dir.path());
     if (!stdoutFile.isEmpty())
