@@ -1,0 +1,255 @@
+// wimport-dump FILE...
+//
+// Reads each workbook as the import window loads it and prints what the
+// program sees in it, one item a line, fields separated by a tab:
+//
+//   FILE  <path as given>
+//   LOAD  ok <ms> | fail <ms> <message>      (nothing more for a failed file)
+//   BOOK  <1904 dates 1|0> <active sheet or -1> <sheet count>
+//   SHEET <index> <name> <active 1|0> <chart sheet 1|0> <cells with a value>
+//   CELL  <reference> <kind> <value> <number format> <date|time|other> <text>
+//
+// Kind is s, n, b or e for a text, number, logical or error value, and f:none,
+// f:s, f:n, f:b or f:e for a formula by its cached result. Value is the text
+// for texts and errors, the shortest form that reads back as the same double
+// for numbers, 1 or 0 for logicals, the result by the same rules for formulas
+// (empty without a result). The last field is the cell's text as Importa
+// sends it, in the regional settings the program takes from the environment.
+// Backslash, tab, line feed and carriage return in texts are written as \\,
+// \t, \n and \r, so every item stays on one line.
+//
+// Exits 0 when every file could be printed, whatever loaded; 2 without files,
+// 1 when the output cannot be written.
+
+#include "celltext.h"
+#include "errors.h"
+#include "regional.h"
+#include "workbook.h"
+#include "xlsxreader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+using namespace wifv;
+
+namespace {
+
+QString escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The shortest text that reads back as the same double.
+QString shortestNumber(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// One item a line on standard output, in UTF-8; remembers a failed write.
+class Output {
+public:
+    void line(std::initializer_list<QString> fields)
+    {
+        QString text;
+        bool first = true;
+        for (const QString &field : fields) {
+            if (!first)
+                text += u'\t';
+            text += field;
+            first = false;
+        }
+        text += u'\n';
+        const QByteArray bytes = text.toUtf8();
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+            m_failed = true;
+    }
+
+    bool finish()
+    {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            m_failed = true;
+        return !m_failed;
+    }
+
+private:
+    bool m_failed = false;
+};
+
+// The file as the import window loads it: read whole, closed before parsing,
+// then given to the workbook reader with its limits.
+Workbook loadWorkbook(const QString &path)
+{
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path),
+                                                                          file.errorString()));
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path),
+                                                                          file.errorString()));
+    }
+    return readXlsx(bytes);
+}
+
+QString kindOf(const Cell &cell)
+{
+    auto result = [](ResultKind kind) {
+        switch (kind) {
+        case ResultKind::None: return QStringLiteral("f:none");
+        case ResultKind::Text: return QStringLiteral("f:s");
+        case ResultKind::Number: return QStringLiteral("f:n");
+        case ResultKind::Logical: return QStringLiteral("f:b");
+        case ResultKind::Error: return QStringLiteral("f:e");
+        }
+        return QString();
+    };
+    switch (cell.kind) {
+    case CellKind::Empty: return QString();
+    case CellKind::Text: return QStringLiteral("s");
+    case CellKind::Number: return QStringLiteral("n");
+    case CellKind::Logical: return QStringLiteral("b");
+    case CellKind::Error: return QStringLiteral("e");
+    case CellKind::Formula: return result(cell.result);
+    }
+    return QString();
+}
+
+QString valueOf(const Workbook &book, const Cell &cell)
+{
+    ResultKind kind = cell.result;
+    switch (cell.kind) {
+    case CellKind::Empty: return QString();
+    case CellKind::Text: kind = ResultKind::Text; break;
+    case CellKind::Number: kind = ResultKind::Number; break;
+    case CellKind::Logical: kind = ResultKind::Logical; break;
+    case CellKind::Error: kind = ResultKind::Error; break;
+    case CellKind::Formula: break;
+    }
+    switch (kind) {
+    case ResultKind::None: return QString();
+    case ResultKind::Text:
+    case ResultKind::Error: return book.text(cell);
+    case ResultKind::Number: return shortestNumber(cell.number);
+    case ResultKind::Logical: return cell.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    return QString();
+}
+
+QString classOf(FormatClass format)
+{
+    switch (format) {
+    case FormatClass::DateTime: return QStringLiteral("date");
+    case FormatClass::TimeOnly: return QStringLiteral("time");
+    case FormatClass::Other: break;
+    }
+    return QStringLiteral("other");
+}
+
+struct Placed {
+    std::uint32_t row, column;
+    Cell cell;
+};
+
+// The cells of a sheet that hold a value, rows in order, then columns.
+std::vector<Placed> cellsOf(const Sheet &sheet)
+{
+    std::vector<Placed> cells;
+    const size_t stored = sheet.cellCount();
+    cells.reserve(stored);
+    const std::uint32_t rows = sheet.rowCount();
+    const std::uint32_t columns = sheet.columnCount();
+    size_t seen = 0;
+    for (std::uint32_t r = 0; r < rows && seen < stored; ++r) {
+        const Sheet::Row row = sheet.row(r);
+        for (std::uint32_t c = 0; c < columns && seen < stored; ++c) {
+            const std::optional<Cell> cell = row.cell(c);
+            if (!cell)
+                continue;
+            ++seen;
+            if (cell->kind != CellKind::Empty)
+                cells.push_back({r, c, *cell});
+        }
+    }
+    return cells;
+}
+
+void dump(Output &out, const QString &path, const RegionalSettings &regional)
+{
+    out.line({QStringLiteral("FILE"), escaped(path)});
+    QElapsedTimer timer;
+    timer.start();
+    Workbook book;
+    try {
+        book = loadWorkbook(path);
+    } catch (const std::exception &e) {
+        out.line({QStringLiteral("LOAD"), QStringLiteral("fail"), QString::number(timer.elapsed()),
+                  escaped(exceptionMessage(e))});
+        return;
+    }
+    out.line({QStringLiteral("LOAD"), QStringLiteral("ok"), QString::number(timer.elapsed())});
+    out.line({QStringLiteral("BOOK"), QString::number(book.date1904 ? 1 : 0), QString::number(book.activeSheet),
+              QString::number(book.sheets.size())});
+    for (size_t i = 0; i < book.sheets.size(); ++i) {
+        const Sheet &sheet = book.sheets[i];
+        const std::vector<Placed> cells = cellsOf(sheet);
+        out.line({QStringLiteral("SHEET"), QString::number(i), escaped(sheet.name),
+                  QString::number(int(i) == book.activeSheet ? 1 : 0), QString::number(sheet.chart ? 1 : 0),
+                  QString::number(cells.size())});
+        for (const Placed &p : cells)
+            out.line({QStringLiteral("CELL"), columnLetters(p.column) + QString::number(p.row + 1), kindOf(p.cell),
+                      escaped(valueOf(book, p.cell)), escaped(book.format(p.cell)),
+                      classOf(book.formatClass(p.cell)), escaped(cellText(book, p.cell, regional))});
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (files.isEmpty()) {
+        std::fputs("usage: wimport-dump FILE...\n", stderr);
+        return 2;
+    }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); // line feeds as written
+#endif
+    // Taken once, as the import window takes them when it is created.
+    const RegionalSettings regional = RegionalSettings::fromSystem();
+    Output out;
+    for (const QString &path : files)
+        dump(out, path, regional);
+    if (!out.finish()) {
+        std::fputs("wimport-dump: cannot write the output\n", stderr);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,257 @@
+#include "xlsxfixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+using namespace wifv::test;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QStringList lines;
+    QByteArray errors;
+};
+
+// The lines with the load time of each LOAD line replaced by "ms": a LOAD line
+// whose time is not a whole number of milliseconds stays as it is and fails
+// the comparison.
+QStringList withoutTimes(const QStringList &lines)
+{
+    static const QRegularExpression load(QStringLiteral("^LOAD\t(ok|fail)\t([0-9]+)(\t|$)"));
+    QStringList out;
+    for (QString line : lines) {
+        const QRegularExpressionMatch m = load.match(line);
+        if (m.hasMatch())
+            line.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("ms"));
+        out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDump : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void output_data();
+    void output();
+    void usage();
+    void outputFailure();
+
+private:
+    Run run(const QStringList &files, const QString &locale, const QString &stdoutFile = {});
+    void write(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+    bool m_romanian = false; // a Romanian locale could be compiled for the runs
+};
+
+void TestDump::write(const QString &name, const QByteArray &bytes)
+{
+    QFile file(m_dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+Run TestDump::run(const QStringList &files, const QString &locale, const QString &stdoutFile)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        if (key == u"LANG" || key == u"LANGUAGE" || key.startsWith(u"LC_"))
+            env.remove(key);
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    // A locale compiled here is found through LOCPATH; the others where the system keeps them.
+    const QString compiled = m_dir.filePath(QStringLiteral("locales"));
+    if (QFile::exists(compiled + u'/' + locale))
+        env.insert(QStringLiteral("LOCPATH"), compiled);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_dir.path());
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
+    process.start(QStringLiteral(WIFV_DUMP_TOOL), files);
+    Run result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    result.lines = text.split(u'\n');
+    if (result.lines.last().isEmpty())
+        result.lines.removeLast();
+    result.errors = process.readAllStandardError();
+    return result;
+}
+
+void TestDump::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+
+    // Texts, numbers, a date and a time, logicals, and formulas with each
+    // result, on the first sheet; a second sheet saved as the active one; a
+    // chart sheet.
+    const QByteArray written = buildWorkbook([](lxw_workbook *wb) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "Texte");
+        lxw_worksheet *second = workbook_add_worksheet(wb, "Doi");
+        lxw_format *money = workbook_add_format(wb);
+        format_set_num_format(money, "#,##0.00");
+        lxw_format *stamp = workbook_add_format(wb);
+        format_set_num_format(stamp, "dd.mm.yyyy hh:mm");
+        lxw_format *clock = workbook_add_format(wb);
+        format_set_num_format(clock, "hh:mm");
+        worksheet_write_string(ws, 0, 0, "tab\there", nullptr);
+        worksheet_write_string(ws, 1, 0, "line\nbreak\\back", nullptr);
+        worksheet_write_number(ws, 0, 1, 1234.5, money);
+        worksheet_write_number(ws, 1, 1, 1e-5, nullptr);
+        worksheet_write_number(ws, 2, 1, -1e20, nullptr);
+        worksheet_write_number(ws, 0, 2, 45866.5, stamp);
+        worksheet_write_number(ws, 1, 2, 0.75, clock);
+        worksheet_write_boolean(ws, 0, 3, 1, nullptr);
+        worksheet_write_boolean(ws, 1, 3, 0, nullptr);
+        worksheet_write_formula_num(ws, 0, 5, "=1+1", nullptr, 2);
+        worksheet_write_formula_str(ws, 1, 5, "=\"x\"", nullptr, "x");
+        // A date-formatted formula: its text is the plain number.
+        worksheet_write_formula_num(ws, 2, 5, "=C1", stamp, 45866.5);
+        worksheet_write_string(second, 0, 0, "activ", nullptr);
+        worksheet_activate(second);
+        lxw_chart *chart = workbook_add_chart(wb, LXW_CHART_COLUMN);
+        chart_add_series(chart, nullptr, "=Texte!$B$1:$B$2");
+        chartsheet_set_chart(workbook_add_chartsheet(wb, "Grafic"), chart);
+    });
+    // The writer has no error values, formulas with logical or error results,
+    // formulas without a result, carriage returns kept in a text, or numbers
+    // written with all 17 digits: they are put into the written sheet.
+    write(QStringLiteral("cells.xlsx"), derive(written, [](QMap<QString, QByteArray> &parts) {
+              parts["xl/worksheets/sheet1.xml"].replace(
+                  "</sheetData>",
+                  "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>cr&#13;end</t></is></c>"
+                  "<c r=\"B5\" t=\"e\"><v>#N/A</v></c><c r=\"C5\" t=\"b\"><f>1=1</f><v>1</v></c>"
+                  "<c r=\"D5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"E5\"><f>A1</f></c>"
+                  "<c r=\"F5\"><v>0.30000000000000004</v></c></row></sheetData>");
+          }));
+
+    write(QStringLiteral("small.xlsx"), buildWorkbook([](lxw_workbook *wb) {
+              lxw_worksheet *ws = workbook_add_worksheet(wb, "Factura");
+              lxw_format *date = workbook_add_format(wb);
+              format_set_num_format(date, "dd.mm.yyyy");
+              worksheet_write_number(ws, 0, 0, 12.5, nullptr);
+              worksheet_write_number(ws, 0, 1, 45866, date);
+              worksheet_write_number(ws, 0, 2, 45866.25, date);
+          }));
+    write(QStringLiteral("text\tname.xlsx"), "not a workbook\n");
+
+    // A locale with a decimal comma and day-first dates, when the machine can
+    // compile one: the tool must take its settings from the environment.
+    const QString locales = m_dir.filePath(QStringLiteral("locales"));
+    QVERIFY(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("ro_RO"), QStringLiteral("-f"),
+                                                  QStringLiteral("UTF-8"), locales + QStringLiteral("/ro_RO.UTF-8")});
+    m_romanian = localedef.waitForFinished(120000) && QFile::exists(locales + QStringLiteral("/ro_RO.UTF-8/LC_NUMERIC"));
+}
+
+void TestDump::output_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("cells of every kind, sheets, chart sheet")
+        << QStringList{"cells.xlsx"} << "C.UTF-8"
+        << QStringList{
+               "FILE\tcells.xlsx",
+               "LOAD\tok\tms",
+               "BOOK\t0\t1\t3",
+               "SHEET\t0\tTexte\t0\t0\t18",
+               "CELL\tA1\ts\ttab\\there\tGeneral\tother\ttab\\there",
+               "CELL\tB1\tn\t1234.5\t#,##0.00\tother\t1234.5",
+               "CELL\tC1\tn\t45866.5\tdd.mm.yyyy hh:mm\tdate\t07/28/25 12:00:00",
+               "CELL\tD1\tb\t1\tGeneral\tother\tTRUE",
+               "CELL\tF1\tf:n\t2\tGeneral\tother\t2",
+               "CELL\tA2\ts\tline\\nbreak\\\\back\tGeneral\tother\tline\\nbreak\\\\back",
+               "CELL\tB2\tn\t1e-05\tGeneral\tother\t1E-5",
+               "CELL\tC2\tn\t0.75\thh:mm\ttime\t18:00:00",
+               "CELL\tD2\tb\t0\tGeneral\tother\tFALSE",
+               "CELL\tF2\tf:s\tx\tGeneral\tother\tx",
+               "CELL\tB3\tn\t-1e+20\tGeneral\tother\t-1E20",
+               "CELL\tF3\tf:n\t45866.5\tdd.mm.yyyy hh:mm\tdate\t45866.5",
+               "CELL\tA5\ts\tcr\\rend\tGeneral\tother\tcr\\rend",
+               "CELL\tB5\te\t#N/A\tGeneral\tother\t#N/A",
+               "CELL\tC5\tf:b\t1\tGeneral\tother\tTRUE",
+               "CELL\tD5\tf:e\t#DIV/0!\tGeneral\tother\t#DIV/0!",
+               "CELL\tE5\tf:none\t\tGeneral\tother\t0",
+               "CELL\tF5\tn\t0.30000000000000004\tGeneral\tother\t0.3",
+               "SHEET\t1\tDoi\t1\t0\t1",
+               "CELL\tA1\ts\tactiv\tGeneral\tother\tactiv",
+               "SHEET\t2\tGrafic\t0\t1\t0",
+           };
+
+    const QStringList small{
+        "FILE\tsmall.xlsx",
+        "LOAD\tok\tms",
+        "BOOK\t0\t0\t1",
+        "SHEET\t0\tFactura\t1\t0\t3",
+        "CELL\tA1\tn\t12.5\tGeneral\tother\t12.5",
+        "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t07/28/25",
+        "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t07/28/25 06:00:00",
+    };
+    QTest::newRow("failed load, then a good file")
+        << QStringList{"text\tname.xlsx", "small.xlsx"} << "C.UTF-8"
+        << (QStringList{"FILE\ttext\\tname.xlsx", "LOAD\tfail\tms\tUnsupported document format"} + small);
+    QTest::newRow("missing file")
+        << QStringList{"missing.xlsx", "small.xlsx"} << "C.UTF-8"
+        << (QStringList{"FILE\tmissing.xlsx",
+                        "LOAD\tfail\tms\tCannot open file \"missing.xlsx\". No such file or directory"} + small);
+    QTest::newRow("regional settings of the environment")
+        << QStringList{"small.xlsx"} << "ro_RO.UTF-8"
+        << QStringList{
+               "FILE\tsmall.xlsx",
+               "LOAD\tok\tms",
+               "BOOK\t0\t0\t1",
+               "SHEET\t0\tFactura\t1\t0\t3",
+               "CELL\tA1\tn\t12.5\tGeneral\tother\t12,5",
+               "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025",
+               "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00",
+           };
+}
+
+void TestDump::output()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, expected);
+    if (locale.startsWith(u"ro_RO") && !m_romanian)
+        QSKIP("localedef could not compile ro_RO on this machine");
+
+    const Run result = run(files, locale);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.errors, QByteArray());
+    QCOMPARE(withoutTimes(result.lines), expected);
+}
+
+void TestDump::usage()
+{
+    const Run result = run({}, QStringLiteral("C.UTF-8"));
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.lines.isEmpty());
+    QVERIFY(result.errors.contains("usage"));
+}
+
+void TestDump::outputFailure()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full to write to");
+    const Run result = run({QStringLiteral("small.xlsx")}, QStringLiteral("C.UTF-8"), QStringLiteral("/dev/full"));
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.errors.contains("cannot write"));
+}
+
+QTEST_GUILESS_MAIN(TestDump)
+#include "tst_dump.moc"
