@@ -94,6 +94,10 @@ void TestCellText::formats_data()
     QTest::newRow("[mm]:ss") << "[mm]:ss" << time;
     QTest::newRow("mm:ss") << "mm:ss" << time;
     QTest::newRow("h:mm") << "h:mm" << time;
+    QTest::newRow("mmm after an hour is a month") << "h:mmm" << date;
+    QTest::newRow("mmmm after an hour is a month") << "hh mmmm" << date;
+    QTest::newRow("mmmmm after an hour is a month") << "h mmmmm" << date;
+    QTest::newRow("mmm before seconds is a month") << "mmm:ss" << date;
     QTest::newRow("m alone is a month") << "m" << date;
     QTest::newRow("mm before a literal and ss") << "mm\\.ss" << time;
     QTest::newRow("hour, literal, m") << "h \"h\" m" << time;
@@ -134,6 +138,16 @@ void TestCellText::dates_data()
     QTest::newRow("last day") << 2958465.0 << false << "31.12.9999" << "12/31/9999";
     QTest::newRow("rounded to 9 decimals") << 45866.0000000001 << false << "28.07.2025" << "7/28/2025";
     QTest::newRow("noon") << 1.5 << false << "31.12.1899 12:00:00" << "12/31/1899 12:00:00 PM";
+    // The time of day is rounded to whole milliseconds, then shown without
+    // them, as a clock shows it; only a full day carries to the next date.
+    QTest::newRow("86 ms before midnight") << 45000.999999 << false << "15.03.2023 23:59:59"
+                                           << "3/15/2023 11:59:59 PM";
+    QTest::newRow("rounds to the next midnight") << 45000.999999995 << false << "16.03.2023" << "3/16/2023";
+    QTest::newRow("last millisecond of the day") << 45000 + 86399.999 / 86400 << false << "15.03.2023 23:59:59"
+                                                 << "3/15/2023 11:59:59 PM";
+    QTest::newRow("seconds are not rounded up") << 45000 + 43200.6 / 86400 << false << "15.03.2023 12:00:00"
+                                                << "3/15/2023 12:00:00 PM";
+    QTest::newRow("1904 system, next midnight") << 0.999999999 << true << "02.01.1904" << "1/2/1904";
 }
 
 void TestCellText::dates()
@@ -166,6 +180,20 @@ void TestCellText::cells_data()
     QTest::newRow("beyond the last date") << number << 0 << 2958466.0 << "" << "dd/mm/yyyy" << "2958466";
     QTest::newRow("negative date-formatted") << number << 0 << -1e-10 << "" << "dd/mm/yyyy" << "-1E-10";
     QTest::newRow("time only, no range test") << number << 0 << 3.25 << "" << "h:mm" << "06:00:00";
+    QTest::newRow("date and time just before midnight") << number << 0 << 45000.999999 << "" << "m/d/yy h:mm"
+                                                        << "15.03.2023 23:59:59";
+    QTest::newRow("date and time rounding to midnight") << number << 0 << 45000.999999995 << "" << "m/d/yy h:mm"
+                                                        << "16.03.2023";
+    QTest::newRow("time only, last millisecond") << number << 0 << 86399.999 / 86400 << "" << "h:mm:ss"
+                                                 << "23:59:59";
+    QTest::newRow("time only, seconds not rounded up") << number << 0 << 43200.6 / 86400 << "" << "h:mm:ss"
+                                                       << "12:00:00";
+    QTest::newRow("time only, just before midnight") << number << 0 << 45000.999999 << "" << "h:mm" << "23:59:59";
+    QTest::newRow("time only, rounds to midnight") << number << 0 << 45000.999999995 << "" << "h:mm" << "00:00:00";
+    QTest::newRow("hour and month name is a date") << number << 0 << 45866.75 << "" << "h:mmm"
+                                                   << "28.07.2025 18:00:00";
+    QTest::newRow("hour and full month name is a date") << number << 0 << 45866.25 << "" << "hh mmmm"
+                                                        << "28.07.2025 06:00:00";
     // A number too large to hold a time of day (it made the day count overflow).
     QTest::newRow("time of a huge number") << number << 0 << 1e300 << "" << "h:mm" << "00:00:00";
     QTest::newRow("time of infinity") << number << 0 << std::numeric_limits<double>::infinity() << "" << "h:mm"

@@ -15,6 +15,9 @@
 #include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -59,6 +62,10 @@ private slots:
     void editTypedIntoACell();
     void modelContract();
     void viewGrowsWithTheWindow();
+    void logWrapsLongLines();
+    void focusChainFollowsTheDeclaredOrder();
+    void tabMovesTheFocus_data();
+    void tabMovesTheFocus();
     void droppedFileLoads();
 
 private:
@@ -286,6 +293,68 @@ void TestImportWindow::viewGrowsWithTheWindow()
     QTRY_COMPARE(m_window->dxSpreadSheet1->geometry(), QRect(8, 58, 1174, 614));
     QCOMPARE(m_window->Memo1->geometry(), QRect(8, 691, 1174, 131));
     QCOMPARE(m_window->ButtonClear->geometry(), QRect(305, 27, 75, 25));
+}
+
+void TestImportWindow::logWrapsLongLines()
+{
+    QPlainTextEdit *log = m_window->Memo1;
+    QString line = QStringLiteral("Eroare = ");
+    while (line.size() < 2000)
+        line += QStringLiteral("valoarea este prea lunga pentru coloana ");
+    log->appendPlainText(line);
+    QTRY_VERIFY(log->document()->firstBlock().layout()->lineCount() > 1);
+    QCOMPARE(log->document()->blockCount(), 1);
+    QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!log->horizontalScrollBar()->isVisible());
+    QVERIFY(log->verticalScrollBar()->isVisible());
+}
+
+void TestImportWindow::focusChainFollowsTheDeclaredOrder()
+{
+    // Each widget that takes the focus by Tab, named by the window's own
+    // control it belongs to (the view's grid and sheet tabs are the view).
+    auto controlOf = [this](QWidget *w) {
+        while (w && w->parentWidget() != m_window.get())
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    };
+    QStringList order;
+    QWidget *w = m_window->ButtonAlegeFisier;
+    do {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            const QString control = controlOf(w);
+            if (order.isEmpty() || order.back() != control)
+                order << control;
+        }
+        w = w->nextInFocusChain();
+    } while (w != m_window->ButtonAlegeFisier);
+    QCOMPARE(order, QStringList({"ButtonAlegeFisier", "dxSpreadSheet1", "Memo1", "ButtonImporta", "ButtonClear"}));
+}
+
+void TestImportWindow::tabMovesTheFocus_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("choose file to the view") << "ButtonAlegeFisier" << "dxSpreadSheet1Grid";
+    QTest::newRow("log to Importa") << "Memo1" << "ButtonImporta";
+    QTest::newRow("Importa to Clear") << "ButtonImporta" << "ButtonClear";
+    QTest::newRow("Clear back to choose file") << "ButtonClear" << "ButtonAlegeFisier";
+}
+
+void TestImportWindow::tabMovesTheFocus()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget *start = m_window->findChild<QWidget *>(from);
+    QVERIFY(start);
+    start->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    const QString before = m_window->Memo1->toPlainText();
+    QTest::keyClick(start, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), to);
+    QCOMPARE(m_window->Memo1->toPlainText(), before); // the log takes no tab character
 }
 
 void TestImportWindow::droppedFileLoads()

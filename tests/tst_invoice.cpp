@@ -31,6 +31,8 @@ private slots:
     void checks();
     void lines_data();
     void lines();
+    void lineDates_data();
+    void lineDates();
     void thirdSheetActiveIsRead();
     void clearedViewFailsAtTheFiscalCode();
     void exampleDocument();
@@ -117,6 +119,37 @@ void TestInvoice::lines()
     const Invoice invoice = readInvoice(readXlsx(invoiceWorkbook(cells)), kRegional);
     QCOMPARE(int(invoice.poz.size()), lines);
     QVERIFY2(invoiceJson(invoice).contains(expectedFragment), qPrintable(invoiceJson(invoice)));
+}
+
+void TestInvoice::lineDates_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("just before midnight") << 45000.999999 << "m/d/yy h:mm" << "15.03.2023 23:59:59";
+    QTest::newRow("rounds to the next midnight") << 45000.999999995 << "m/d/yy h:mm" << "16.03.2023";
+    QTest::newRow("last millisecond") << 45000 + 86399.999 / 86400 << "m/d/yy h:mm" << "15.03.2023 23:59:59";
+    QTest::newRow("seconds not rounded up") << 45000 + 43200.6 / 86400 << "dd/mm/yyyy" << "15.03.2023 12:00:00";
+    QTest::newRow("time only, last millisecond") << 86399.999 / 86400 << "hh:mm:ss" << "23:59:59";
+    QTest::newRow("hour and month name") << 45866.75 << "h:mmm" << "28.07.2025 18:00:00";
+}
+
+// A line's date cell as the operator may leave it in the view, read with the
+// rest of a written invoice.
+void TestInvoice::lineDates()
+{
+    QFETCH(double, serial);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    Workbook book = readXlsx(invoiceWorkbook(validInvoice()));
+    Cell cell;
+    cell.kind = CellKind::Number;
+    cell.number = serial;
+    cell.format = book.addFormat(format);
+    book.sheets[size_t(book.activeSheet)].set(25, 3, cell); // D26
+    const Invoice invoice = readInvoice(book, kRegional);
+    QCOMPARE(invoice.poz.size(), size_t(2));
+    QCOMPARE(invoice.poz[0].data_sf_tour, expected);
 }
 
 void TestInvoice::thirdSheetActiveIsRead()

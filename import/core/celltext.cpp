@@ -91,13 +91,18 @@ DayAndTime split(double serial)
     const double rounded = std::round(serial * 1e9) / 1e9;
     double whole = std::floor(rounded);
     const double fraction = rounded - whole;
+    // As a clock shows it: the time of day to the whole millisecond, then
+    // shown without the milliseconds. Only a time that rounds to a full day
+    // moves on to the next date, whose midnight has no time to show.
     qint64 ms = std::llround(fraction * 86400000.0);
+    bool midnight = fraction == 0;
     if (ms >= 86400000) {
-        ms -= 86400000;
+        ms = 0;
         whole += 1;
+        midnight = true;
     }
-    const qint64 seconds = (ms + 500) / 1000;
-    return {qint64(whole), int(seconds / 3600 % 24), int(seconds / 60 % 60), int(seconds % 60), fraction == 0};
+    const int seconds = int(ms / 1000);
+    return {qint64(whole), seconds / 3600, seconds / 60 % 60, seconds % 60, midnight};
 }
 
 QString longTime(const DayAndTime &t, const RegionalSettings &regional)

@@ -15,8 +15,12 @@ QString numberText(double value, QChar decimalSeparator);
 
 // A serial date as date text: the short date, then one blank and the long
 // time unless the time is exactly midnight (after rounding to 9 decimals).
+// The time of day is rounded to whole milliseconds and shown without them
+// (23:59:59.999 shows 23:59:59); a time that rounds to 24:00:00.000 is the
+// next day's midnight.
 QString dateText(double serial, bool date1904, const RegionalSettings &regional);
-// The time of day of a serial number, in the long time format.
+// The time of day of a serial number, in the long time format, by the same
+// rounding.
 QString timeText(double serial, const RegionalSettings &regional);
 
 // The text of a cell (none: no cell) by the cell text rules: what the view

@@ -64,7 +64,10 @@ FormatClass classifyNumberFormat(const QString &code)
             case u'e': codes.push_back(Code::Era); break;
             case u'h': codes.push_back(Code::Hour); break;
             case u's': codes.push_back(Code::Second); break;
-            default: codes.push_back(Code::MonthOrMinute); break;
+            default:
+                // mmm and longer are month names: never minutes.
+                codes.push_back(run - i >= 3 ? Code::Month : Code::MonthOrMinute);
+                break;
             }
             i = run;
         } else {

@@ -10,7 +10,9 @@ enum class FormatClass { Other, DateTime, TimeOnly };
 // date-and-time format holds a day, weekday, month, year, era, hour, minute,
 // second or AM/PM code outside quoted text, escapes and brackets ([h], [m],
 // [s] count); it is time-only when none of day, weekday, month, year or era
-// stands in it. "General" and "@" are neither.
+// stands in it. m and mm are minutes right after an hour or right before a
+// seconds code; mmm, mmmm and mmmmm are always months. "General" and "@" are
+// neither.
 FormatClass classifyNumberFormat(const QString &code);
 
 } // namespace wifv

@@ -71,8 +71,12 @@ TfImportFactVintra::TfImportFactVintra(QWidget *parent) : QWidget(parent, Qt::Wi
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(8, 591, 1074, 131);
+    // Long lines wrap at the box's width, so only the vertical scroll bar is
+    // needed; Tab moves on to the next control instead of typing a tab.
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setTabChangesFocus(true);
     ButtonImporta = makeButton(this, QStringLiteral("ButtonImporta"), QStringLiteral("Importa"), QRect(144, 27, 99, 25));
     ButtonClear = makeButton(this, QStringLiteral("ButtonClear"), QStringLiteral("Clear"), QRect(305, 27, 75, 25));
 
