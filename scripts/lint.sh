@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Checks the formatting of every C++ file against .clang-format, and runs
+# clang-tidy (.clang-tidy) on the sources of the logic libraries, using the
+# compile commands of a configured build folder (default build/).
+#   scripts/lint.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+echo "lint: formatting ok"
+
+[ -f "$build/compile_commands.json" ] || { echo "lint: no $build/compile_commands.json; configure first" >&2; exit 1; }
+# Generated headers (moc, configured files) must exist before tidy reads the sources.
+cmake --build "$build" >/dev/null
+git ls-files -z 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'import/core/*.cpp' 'pg/*.cpp' |
+  xargs -0 -r -n1 -P"$(nproc)" clang-tidy -p "$build" --quiet
+echo "lint: clang-tidy ok"
