@@ -125,7 +125,9 @@ void TfrmLogin::showRecord()
 void TfrmLogin::FormShow()
 {
     const QString path = loginFilePath();
-    if (QFileInfo::exists(path)) {
+    // Only a file is loaded: a folder standing in its place is no file, and
+    // the save at Login reports why it cannot be written.
+    if (QFileInfo(path).isFile()) {
         try {
             loadLoginFile(dsLogin, path);
         } catch (...) {
