@@ -29,6 +29,8 @@ private slots:
     void euWithoutRowsReadsEmpty();
     void contractFaults_data();
     void contractFaults();
+    void parametersAreComparedAsText_data();
+    void parametersAreComparedAsText();
 
 private:
     void pointCompany(TdmCon &dm, const QString &database);
@@ -86,8 +88,11 @@ void TestDmCon::startsEmptyAndClosed()
     QCOMPARE(dm.conTavoMob.sslMode(), SslMode::Require);
     QVERIFY(!dm.conTavoMob.disconnectedMode());
     QVERIFY(dm.conTavo.disconnectedMode());
-    for (const PgQuery *q : {&dm.dsEmitent, &dm.dsAplicatieMob, &dm.dsAplicatieMobEmitent, &dm.dsEu})
+    for (const PgQuery *q : {&dm.dsEmitent, &dm.dsAplicatieMob, &dm.dsAplicatieMobEmitent, &dm.dsEu}) {
         QVERIFY(!q->isOpen() && &q->connection() == &dm.conTavo);
+        QCOMPARE(q->parameterType(), ParameterType::Text);
+    }
+    QCOMPARE(makeDsTavoMobil(dm.conTavoMob)->parameterType(), ParameterType::Text);
 }
 
 void TestDmCon::loginQueriesBindAgainstTheContract()
@@ -217,6 +222,64 @@ void TestDmCon::contractFaults()
     QCOMPARE(q->isOpen(), expected.isEmpty());
     dm.conTavoMob.close();
     adminExec(server, QStringLiteral("postgres"), QStringLiteral("drop database \"%1\"").arg(copy));
+}
+
+void TestDmCon::parametersAreComparedAsText_data()
+{
+    // Names stored in fixed-width char(n) columns: a value with a trailing
+    // blank is a different name. Sent as text, the column is compared as
+    // text (its padding dropped); a value of unresolved type would become
+    // char(n) and compare blank-padded, finding the row.
+    QTest::addColumn<QString>("alter");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("params"); // name, value, name, value, ...
+    QTest::addColumn<int>("rows");
+    const QString firma = QStringLiteral("alter table m_firma alter column nume_firma type char(200)");
+    QTest::newRow("company name as typed") << firma << "dsTavoMobil" << QStringList{"pNumeFirma", "Firma Demo"} << 1;
+    QTest::newRow("company name with a trailing blank")
+        << firma << "dsTavoMobil" << QStringList{"pNumeFirma", "Firma Demo "} << 0;
+    const QString emitent = QStringLiteral("alter table emitent alter column emitent type char(100),"
+                                           " alter column operator_parola type char(256)");
+    QTest::newRow("operator as typed") << emitent << "dsEmitent" << QStringList{"pEmitent", "ana", "pP", "secret"} << 1;
+    QTest::newRow("operator with a trailing blank")
+        << emitent << "dsEmitent" << QStringList{"pEmitent", "ana ", "pP", "secret"} << 0;
+    QTest::newRow("password with a trailing blank")
+        << emitent << "dsEmitent" << QStringList{"pEmitent", "ana", "pP", "secret "} << 0;
+    const QString grant = QStringLiteral("alter table aplicatie_mob_emitent alter column emitent type char(100)");
+    QTest::newRow("grant as typed") << grant << "dsAplicatieMobEmitent"
+                                    << QStringList{"pEmitent", "ana", "pAplicatieMob", "wimportfactvintra"} << 1;
+    QTest::newRow("grant with a trailing blank")
+        << grant << "dsAplicatieMobEmitent" << QStringList{"pEmitent", "ana ", "pAplicatieMob", "wimportfactvintra"}
+        << 0;
+}
+
+void TestDmCon::parametersAreComparedAsText()
+{
+    QFETCH(QString, alter);
+    QFETCH(QString, query);
+    QFETCH(QStringList, params);
+    QFETCH(int, rows);
+    const bool directory = query == u"dsTavoMobil";
+    const Server server = directory ? m_directory : m_company;
+    const QString copy = uniqueName(QStringLiteral("chars"));
+    adminExec(server, QStringLiteral("postgres"),
+              QStringLiteral("create database \"%1\" template \"%2\"").arg(copy, directory ? m_directoryDb : m_companyDb));
+    adminExec(server, copy, alter);
+
+    TdmCon dm;
+    pointCompany(dm, copy);
+    dm.conTavoMob.setServer(m_directory.host);
+    dm.conTavoMob.setPort(m_directory.port);
+    dm.conTavoMob.setDatabase(copy);
+    auto dsTavoMobil = makeDsTavoMobil(dm.conTavoMob);
+    PgQuery *q = directory ? dsTavoMobil.get() : query == u"dsEmitent" ? &dm.dsEmitent : &dm.dsAplicatieMobEmitent;
+    for (qsizetype i = 0; i + 1 < params.size(); i += 2)
+        q->setParam(params.at(i), params.at(i + 1));
+    const QString failure = failureOf([&] { q->open(); });
+    dm.conTavoMob.close();
+    adminExec(server, QStringLiteral("postgres"), QStringLiteral("drop database \"%1\"").arg(copy));
+    QCOMPARE(failure, QString());
+    QCOMPARE(q->rowCount(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestDmCon)

@@ -1,47 +1,74 @@
 #include "apptitle.h"
 #include "errordisplay.h"
 #include "errors.h"
+#include "modaldriver.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace wifv;
+using wifv::test::ModalDriver;
 
 class TestErrorDisplay : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { setApplicationTitle(QStringLiteral("wimportfactvintra")); }
     void cleanup() { setMessageBoxHook({}); }
+    void guardShowsEscapingError_data();
     void guardShowsEscapingError();
     void guardShowsNothingForAbort();
     void guardRunsHandlerToCompletion();
     void realBoxIsCriticalWithOneOk();
 };
 
+void TestErrorDisplay::guardShowsEscapingError_data()
+{
+    QTest::addColumn<QString>("message"); // raised by the second step; null: no step fails
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("ends in a letter") << "Companie inexistenta"
+                                      << QStringList{"wimportfactvintra", "Companie inexistenta."}
+                                      << QStringList{"first", "second"};
+    QTest::newRow("ends in a double quote")
+        << "password authentication failed for user \"tavo\""
+        << QStringList{"wimportfactvintra", "password authentication failed for user \"tavo\""}
+        << QStringList{"first", "second"};
+    QTest::newRow("nothing fails") << QString() << QStringList() << QStringList{"first", "second", "third"};
+}
+
 void TestErrorDisplay::guardShowsEscapingError()
 {
+    QFETCH(QString, message);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, steps);
     QWidget window;
     window.show();
     window.activateWindow();
     QTRY_VERIFY(window.isActiveWindow());
 
-    QStringList shown;
+    QStringList boxes;
     QWidget *owner = nullptr;
     setMessageBoxHook([&](QWidget *o, const QString &caption, const QString &text) {
         owner = o;
-        shown << caption << text;
+        boxes << caption << text;
     });
-    bool after = false;
+    // A handler of three steps; a failing step ends it, the rest is skipped.
+    QStringList done;
+    const auto step = [&](const QString &name, const QString &failure) {
+        done << name;
+        if (!failure.isNull())
+            throw Error(failure);
+    };
     guarded([&] {
-        throw Error(QStringLiteral("Companie inexistenta"));
-        after = true;
+        step(QStringLiteral("first"), QString());
+        step(QStringLiteral("second"), message);
+        step(QStringLiteral("third"), QString());
     });
-    QCOMPARE(shown, (QStringList{"wimportfactvintra", "Companie inexistenta."}));
-    QCOMPARE(owner, &window);
-    QVERIFY(!after);
+    QCOMPARE(boxes, shown);
+    QCOMPARE(owner, shown.isEmpty() ? nullptr : &window);
+    QCOMPARE(done, steps);
 }
 
 void TestErrorDisplay::guardShowsNothingForAbort()
@@ -69,17 +96,18 @@ void TestErrorDisplay::realBoxIsCriticalWithOneOk()
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = -1;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ModalDriver driver([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         caption = box->windowTitle();
         text = box->text();
         icon = box->icon();
-        buttons = box->buttons().size();
+        buttons = int(box->buttons().size());
         QVERIFY(box->button(QMessageBox::Ok));
         box->button(QMessageBox::Ok)->click();
     });
     guarded([] { throw Error(QStringLiteral("Nu s-a ales nici un fisier...")); });
+    QVERIFY(driver.passed());
     QCOMPARE(caption, QString("wimportfactvintra"));
     QCOMPARE(text, QString("Nu s-a ales nici un fisier..."));
     QCOMPARE(icon, QMessageBox::Critical);

@@ -9,12 +9,16 @@
 #include "tfrmlogin.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace wifv;
@@ -44,6 +48,8 @@ private slots:
     void schemeRule_data();
     void schemeRule();
     void dialogLayout();
+    void passwordShowsAStarPerCharacter_data();
+    void passwordShowsAStarPerCharacter();
     void successfulLoginThroughTheDialog();
     void hashTypes_data();
     void hashTypes();
@@ -54,6 +60,7 @@ private slots:
     void escapeDoesNotClose();
     void rememberedAtTheNextShow();
     void brokenFileIsReportedAndTheDialogOpensEmpty();
+    void folderInPlaceOfTheFileFailsOnlyAtLogin();
 
 private:
     void createCompany(const QString &db, const QString &storedPassword, bool withApp, const QString &jasIp,
@@ -129,6 +136,7 @@ void TestLogin::initTestCase()
 void TestLogin::init()
 {
     QFile::remove(loginFilePath());
+    QDir(loginFilePath()).removeRecursively();
     m_dm = std::make_unique<TdmCon>();
     dmCon = m_dm.get();
     dmCon->conTavoMob.setServer(m_directory.host);
@@ -225,6 +233,29 @@ void TestLogin::dialogLayout()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+void TestLogin::passwordShowsAStarPerCharacter_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letters and a blank") << "parola 1" << "********";
+    QTest::newRow("digits and punctuation") << "Parola.2025!" << "************";
+}
+
+void TestLogin::passwordShowsAStarPerCharacter()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, shown);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_dialog->Edit3);
+    QTest::keyClicks(m_dialog->Edit3, password);
+    QCOMPARE(m_dialog->Edit3->text(), password);
+    QCOMPARE(m_dialog->Edit3->displayText(), shown);
+    // Only the password is masked.
+    QTest::keyClicks(m_dialog->Edit1, password);
+    QCOMPARE(m_dialog->Edit1->displayText(), password);
 }
 
 void TestLogin::typeLogin(const QString &company, const QString &user, const QString &password)
@@ -413,6 +444,28 @@ void TestLogin::brokenFileIsReportedAndTheDialogOpensEmpty()
     QVERIFY(m_dialog->Edit1->text().isEmpty());
     QVERIFY(m_dialog->dsLogin.isOpen());
     QVERIFY(m_dialog->dsLogin.rows().empty());
+}
+
+void TestLogin::folderInPlaceOfTheFileFailsOnlyAtLogin()
+{
+    QVERIFY(QDir().mkpath(loginFilePath()));
+    // Showing finds no file there: nothing is loaded and nothing is shown.
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QCOMPARE(m_shown, QStringList());
+    QVERIFY(m_dialog->dsLogin.isOpen());
+    QVERIFY(m_dialog->dsLogin.rows().empty());
+    QVERIFY(m_dialog->Edit1->text().isEmpty());
+
+    // Login cannot save the names and stops there, with the system's reason.
+    typeLogin("Firma Hash", "ana", kPassword);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+    QCOMPARE(m_shown, QStringList{QStringLiteral("Cannot create file \"%1\". %2.")
+                                      .arg(QDir::toNativeSeparators(loginFilePath()), reason)});
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(dmCon->glNumeFirma.isEmpty());
+    QVERIFY(!dmCon->conTavoMob.connected());
+    QVERIFY(QFileInfo(loginFilePath()).isDir());
 }
 
 QTEST_MAIN(TestLogin)

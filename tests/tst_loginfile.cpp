@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace wifv;
 using wifv::test::failureOf;
@@ -45,7 +49,8 @@ private slots:
     void joinRule_data();
     void joinRule();
     void saveAndLoad();
-    void folderThatIsAFileCannotBeCreated();
+    void cannotCreateCarriesTheSystemReason_data();
+    void cannotCreateCarriesTheSystemReason();
     void failedWriteLeavesTheOldFileWhole();
     void saveFollowsASymbolicLinkAndKeepsPermissions();
     void missingFileCannotBeOpened();
@@ -93,17 +98,41 @@ void TestLoginFile::saveAndLoad()
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TavoLorun.json"});
 }
 
-void TestLoginFile::folderThatIsAFileCannotBeCreated()
+void TestLoginFile::cannotCreateCarriesTheSystemReason_data()
 {
-    const QString plain = m_tmp->filePath(QStringLiteral("plain"));
-    QFile f(plain);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    const QString target = plain + QStringLiteral("/TavoLorun.json");
+    QTest::addColumn<QString>("target"); // relative to the temporary folder
+    QTest::addColumn<int>("error");      // the system's error number for it
+    QTest::newRow("folder that is a file") << "plain/TavoLorun.json" << ENOTDIR;
+    QTest::newRow("folder missing") << "none/TavoLorun.json" << ENOENT;
+    QTest::newRow("folder in place of the file") << "folder" << EISDIR;
+    QTest::newRow("read-only file") << "readonly.json" << EACCES;
+}
+
+void TestLoginFile::cannotCreateCarriesTheSystemReason()
+{
+    QFETCH(QString, target);
+    QFETCH(int, error);
+    QFile plain(m_tmp->filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir(m_tmp->path()).mkpath(QStringLiteral("folder")));
+    const QString readOnly = m_tmp->filePath(QStringLiteral("readonly.json"));
+    {
+        LoginTable old = typed(QStringLiteral("Veche"), QStringLiteral("ana"));
+        saveLoginFile(old, readOnly);
+    }
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (error == EACCES && ::geteuid() == 0)
+        QSKIP("the superuser may write any file");
+    const QByteArray before = contents(readOnly);
+
+    const QString path = m_tmp->filePath(target);
     LoginTable t = typed(QStringLiteral("a"), QStringLiteral("b"));
-    const QString message = failureOf([&] { saveLoginFile(t, target); });
-    QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(target)), qPrintable(message));
-    QVERIFY(message.size() > QStringLiteral("Cannot create file \"%1\". ").arg(target).size());
+    const QString message = failureOf([&] { saveLoginFile(t, path); });
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
+    QCOMPARE(contents(readOnly), before);
+    QVERIFY(QFileInfo(m_tmp->filePath(QStringLiteral("folder"))).isDir());
 }
 
 void TestLoginFile::failedWriteLeavesTheOldFileWhole()

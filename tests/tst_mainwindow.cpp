@@ -2,6 +2,7 @@
 #include "dmcon.h"
 #include "errordisplay.h"
 #include "loginfile.h"
+#include "modaldriver.h"
 #include "tfimportfactvintra.h"
 #include "tfmenuimportfactvintra.h"
 #include "tfrmlogin.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace wifv;
+using wifv::test::ModalDriver;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -45,7 +47,9 @@ private:
     {
         return m_app->mainWindow().findChild<T *>(QString::fromLatin1(name));
     }
-    void login(bool accept);
+    // Presses Login and ends the dialog with OK or without; false when the
+    // dialog did not come up or a check on it failed.
+    bool login(bool accept);
     std::unique_ptr<Application> m_app;
     QTemporaryDir m_appData;
 };
@@ -63,13 +67,15 @@ void TestMainWindow::cleanup()
     QVERIFY(!dmCon && !frmLogin && !fImportFactVintra && !fMenuImportFactVintra);
 }
 
-void TestMainWindow::login(bool accept)
+bool TestMainWindow::login(bool accept)
 {
-    QTimer::singleShot(0, [accept] {
-        QTRY_VERIFY(frmLogin->isVisible());
+    ModalDriver dialog([accept](QWidget *modal) {
+        QCOMPARE(modal, static_cast<QWidget *>(frmLogin));
+        QVERIFY(frmLogin->isVisible());
         accept ? frmLogin->accept() : frmLogin->reject();
     });
     QTest::mouseClick(find<QPushButton>("ButtonLogin"), Qt::LeftButton);
+    return dialog.passed();
 }
 
 void TestMainWindow::longLivedObjects()
@@ -115,7 +121,7 @@ void TestMainWindow::loginOkShowsMenu()
 {
     dmCon->glUser = QStringLiteral("ana");
     dmCon->glDataBase = QStringLiteral("tavo_firma_demo");
-    login(true);
+    QVERIFY(login(true));
 
     auto *panelMenu = find<QFrame>("PanelMenu");
     QVERIFY(!find<QFrame>("PanelLogin")->isVisible());
@@ -138,7 +144,7 @@ void TestMainWindow::loginOkShowsMenu()
 void TestMainWindow::databaseLabelWrapsAtDesignWidth()
 {
     dmCon->glDataBase = QStringLiteral("Firma de test SRL Iasi");
-    login(true);
+    QVERIFY(login(true));
     auto *database = find<QLabel>("LabelDataBase");
     QCOMPARE(database->text(), QString("Firma de test SRL Iasi"));
     QCOMPARE(database->width(), 81);
@@ -148,7 +154,7 @@ void TestMainWindow::databaseLabelWrapsAtDesignWidth()
 void TestMainWindow::loginClosedLeavesLoggedOut()
 {
     dmCon->glUser = QStringLiteral("ana");
-    login(false);
+    QVERIFY(login(false));
     QVERIFY(find<QFrame>("PanelLogin")->isVisible());
     QVERIFY(!find<QFrame>("PanelMenu")->isVisible());
     QCOMPARE(find<QLabel>("LabelUser")->text(), QString("LabelUser"));
@@ -156,7 +162,7 @@ void TestMainWindow::loginClosedLeavesLoggedOut()
 
 void TestMainWindow::importButtonShowsOneWindow()
 {
-    login(true);
+    QVERIFY(login(true));
     auto *button = find<QPushButton>("Button1");
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY(fImportFactVintra->isVisible());
@@ -180,7 +186,7 @@ void TestMainWindow::importButtonShowsOneWindow()
 
 void TestMainWindow::minimisedImportWindowStaysMinimised()
 {
-    login(true);
+    QVERIFY(login(true));
     auto *button = find<QPushButton>("Button1");
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY(fImportFactVintra->isVisible());
@@ -199,7 +205,7 @@ void TestMainWindow::anchorsFollowResize()
     w.resize(359, 262);
     QTRY_COMPARE(find<QLabel>("Label1")->pos(), QPoint(161, 2));
 
-    login(true);
+    QVERIFY(login(true));
     const int labelWidth = find<QLabel>("Label2")->width();
     w.resize(459, 300);
     QTRY_COMPARE(find<QFrame>("PanelMenu")->size(), QSize(459, 300));
@@ -211,7 +217,7 @@ void TestMainWindow::anchorsFollowResize()
 
 void TestMainWindow::closingMainWindowEndsProgram()
 {
-    login(true);
+    QVERIFY(login(true));
     QTest::mouseClick(find<QPushButton>("Button1"), Qt::LeftButton);
     QTRY_VERIFY(fImportFactVintra->isVisible());
 

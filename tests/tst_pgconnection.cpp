@@ -13,6 +13,7 @@ using namespace wifv;
 using namespace wifv::test;
 
 Q_DECLARE_METATYPE(wifv::SslMode)
+Q_DECLARE_METATYPE(wifv::ParameterType)
 
 namespace {
 
@@ -43,6 +44,8 @@ private slots:
     void sslModeChangeWhileConnectedFails();
     void lostConnectionReconnects();
     void textTravelsAsUtf8();
+    void parameterTypes_data();
+    void parameterTypes();
 };
 
 void TestPgConnection::sslModes_data()
@@ -261,6 +264,35 @@ void TestPgConnection::textTravelsAsUtf8()
     // A lone surrogate has no UTF-8 form: it reaches the server as U+FFFD.
     pg::Result lone = c.execute(QStringLiteral("select $1::text"), {QString(QChar(0xD800)) + u'x'});
     QCOMPARE(QString::fromUtf8(PQgetvalue(lone.get(), 0, 0)), QString(QChar(0xFFFD)) + u'x');
+}
+
+void TestPgConnection::parameterTypes_data()
+{
+    QTest::addColumn<ParameterType>("type");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected"); // the value returned, or the error
+    const QString padded = QStringLiteral("select ($1 = 'Firma A'::char(10))::text");
+    QTest::newRow("untyped against char(n): blank-padded") << ParameterType::Untyped << padded << "true";
+    QTest::newRow("text against char(n): trailing blank counts") << ParameterType::Text << padded << "false";
+    const QString typeOf = QStringLiteral("select pg_typeof($1)::text");
+    QTest::newRow("untyped with nothing to resolve it")
+        << ParameterType::Untyped << typeOf << "could not determine data type of parameter $1";
+    QTest::newRow("text") << ParameterType::Text << typeOf << "text";
+}
+
+void TestPgConnection::parameterTypes()
+{
+    QFETCH(ParameterType, type);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    PgConnection c(QStringLiteral("con"));
+    pointAt(c, plainServer(), SslMode::Prefer);
+    QString value;
+    const QString failure = failureOf([&] {
+        pg::Result r = c.execute(sql, {QStringLiteral("Firma A ")}, type);
+        value = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    });
+    QCOMPARE(failure.isEmpty() ? value : failure, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPgConnection)

@@ -6,17 +6,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #ifdef _WIN32
 #include <shlobj.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace wifv {
 
@@ -26,6 +31,59 @@ std::optional<QString> &folderOverride()
 {
     static std::optional<QString> folder;
     return folder;
+}
+
+// The system's own text for an error number (Windows: a system error code).
+QString systemErrorText(unsigned long code)
+{
+#ifdef _WIN32
+    struct LocalBuffer {
+        wchar_t *text = nullptr;
+        ~LocalBuffer() { LocalFree(text); }
+    } buffer;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(code), 0,
+                                        reinterpret_cast<wchar_t *>(&buffer.text), 0, nullptr);
+    QString text = length ? QString::fromWCharArray(buffer.text, static_cast<qsizetype>(length)) : QString();
+    // The system's texts end in a full stop and a line break; the message
+    // that quotes one is ended by whoever shows it.
+    while (!text.isEmpty() && (text.back() <= u' ' || text.back() == u'.'))
+        text.chop(1);
+    return text;
+#else
+    return QString::fromLocal8Bit(std::strerror(static_cast<int>(code)));
+#endif
+}
+
+// Why the system refuses to open `path` for writing, or 0 when nothing
+// stands in the way: a folder in place of the file, a read-only file or one
+// in use, a missing or unwritable folder. Nothing is created or changed.
+unsigned long writeRefusal(const QString &path)
+{
+#ifdef _WIN32
+    const QString native = QDir::toNativeSeparators(path);
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_WRITE,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+    }
+    CloseHandle(handle);
+    return 0;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != ENOENT)
+        return static_cast<unsigned long>(errno);
+    // No such file yet: it can be made where its folder lets it.
+    if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK | X_OK) != 0)
+        return static_cast<unsigned long>(errno);
+    return 0;
+#endif
 }
 
 #ifndef _WIN32
@@ -90,9 +148,15 @@ void saveLoginFile(LoginTable &table, const QString &path, const WriteBytes &wri
     auto cannotCreate = [&](const QString &reason) {
         return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
     };
+    // The reason given is the system's own: asked first, before the writer
+    // below puts its own words on a refusal.
+    if (const unsigned long refusal = writeRefusal(path))
+        throw cannotCreate(systemErrorText(refusal));
     QSaveFile file(path);
     // Where no temporary file can be made beside it, the file is written in place.
     file.setDirectWriteFallback(true);
+    // From here on a failure is one of the system's calls, and the error
+    // text is the system's text for it.
     if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate(file.errorString());
     try {

@@ -26,8 +26,10 @@ QString joinPath(const QString &folder, const QString &name);
 
 // Saves the table, posting a pending change first. The new content goes to
 // a temporary file beside the old one, which replaces it only once fully
-// written and flushed, so a failed save leaves the old file whole. `write`
-// replaces the final write of the bytes (tests make it fail midway).
+// written and flushed, so a failed save leaves the old file whole. A file
+// that cannot be written fails with "Cannot create file" and the system's
+// reason. `write` replaces the final write of the bytes (tests make it fail
+// midway).
 using WriteBytes = std::function<void(QIODevice &file, const QByteArray &bytes)>;
 void saveLoginFile(LoginTable &table, const QString &path, const WriteBytes &write = {});
 

@@ -290,8 +290,11 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
     return result;
 }
 
-pg::Result PgConnection::execute(const QString &sql, const std::vector<std::optional<QString>> &params)
+pg::Result PgConnection::execute(const QString &sql, const std::vector<std::optional<QString>> &params,
+                                 ParameterType type)
 {
+    constexpr Oid kTextType = 25;
+    constexpr Oid kUnresolvedType = 0;
     Use use(*this);
     const QByteArray statement = serverText(sql);
     std::vector<QByteArray> storage;
@@ -306,8 +309,9 @@ pg::Result PgConnection::execute(const QString &sql, const std::vector<std::opti
             values.push_back(nullptr);
         }
     }
+    const std::vector<Oid> types(values.size(), type == ParameterType::Text ? kTextType : kUnresolvedType);
     pg::Result result(PQexecParams(m_conn.get(), statement.constData(), static_cast<int>(values.size()),
-                                   nullptr, values.data(), nullptr, nullptr, 0));
+                                   types.data(), values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;

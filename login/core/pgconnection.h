@@ -15,6 +15,17 @@ namespace wifv {
 // otherwise unencrypted. The server's certificate is never verified.
 enum class SslMode { Require, Prefer };
 
+// How a statement's parameter values are declared to the server.
+enum class ParameterType {
+    // No type: the server gives each value the type that its place in the
+    // statement calls for, as it does for a quoted literal.
+    Untyped,
+    // Type text: each value is compared and passed as text. Against a
+    // char(n) column the column is then read as text, its trailing blanks
+    // dropped, so a value with a trailing blank does not match.
+    Text,
+};
+
 // One PostgreSQL connection with its settings. It connects on demand, when a
 // statement needs it. In disconnected mode every statement makes its own
 // server connection and closes it when done; otherwise the connection stays
@@ -53,12 +64,13 @@ public:
     bool encrypted() const;
     void close();
 
-    // Runs one statement with text parameters (no value: SQL null), sent
-    // untyped so that the server resolves their types. Connects first when
+    // Runs one statement with parameter values given as text (no value: SQL
+    // null), declared to the server as `type` says. Connects first when
     // needed. The result holds every row; a failure raises an Error carrying
     // the server's primary message, or a connection-level message naming the
     // host.
-    pg::Result execute(const QString &sql, const std::vector<std::optional<QString>> &params);
+    pg::Result execute(const QString &sql, const std::vector<std::optional<QString>> &params,
+                       ParameterType type = ParameterType::Untyped);
 
 private:
     struct Attempt;

@@ -101,12 +101,13 @@ int PgField::asInteger() const
 }
 
 PgQuery::PgQuery(QString name, PgConnection &connection, const QStringList &lines,
-                 std::vector<DeclaredColumn> columns)
+                 std::vector<DeclaredColumn> columns, ParameterType parameterType)
     : m_name(std::move(name)),
       m_connection(&connection),
       m_sql(lines.join(u'\n')),
       m_statement(parseParameters(m_sql)),
-      m_values(static_cast<size_t>(m_statement.parameters.size()))
+      m_values(static_cast<size_t>(m_statement.parameters.size())),
+      m_parameterType(parameterType)
 {
     m_fields.reserve(columns.size());
     for (const auto &c : columns)
@@ -139,7 +140,7 @@ std::optional<QString> PgQuery::param(const QString &name) const
 
 pg::Result PgQuery::run()
 {
-    return m_connection->execute(m_statement.text, m_values);
+    return m_connection->execute(m_statement.text, m_values, m_parameterType);
 }
 
 void PgQuery::bind(const PGresult *result)

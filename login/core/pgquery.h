@@ -51,12 +51,13 @@ private:
     int m_resultIndex = -1;
 };
 
-// A statement on a connection with `:name` text parameters and declared
-// result columns. An open query keeps its rows after the connection closes.
+// A statement on a connection with `:name` parameters, set as text, and
+// declared result columns. An open query keeps its rows after the connection
+// closes. `parameterType` says how the values are declared to the server.
 class PgQuery {
 public:
     PgQuery(QString name, PgConnection &connection, const QStringList &lines,
-            std::vector<DeclaredColumn> columns = {});
+            std::vector<DeclaredColumn> columns = {}, ParameterType parameterType = ParameterType::Untyped);
     PgQuery(const PgQuery &) = delete;
     PgQuery &operator=(const PgQuery &) = delete;
 
@@ -64,6 +65,7 @@ public:
     PgConnection &connection() const { return *m_connection; }
     const QString &sql() const { return m_sql; }
     const ParsedStatement &statement() const { return m_statement; }
+    ParameterType parameterType() const { return m_parameterType; }
 
     // Sets the parameter found by name ignoring letter case.
     void setParam(const QString &name, const QString &value);
@@ -95,6 +97,7 @@ private:
     QString m_sql;
     ParsedStatement m_statement;
     std::vector<std::optional<QString>> m_values;
+    ParameterType m_parameterType;
     std::vector<PgField> m_fields;
     pg::Result m_result;
     int m_row = 0;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace wifv {
@@ -44,6 +45,22 @@ QLineEdit *makeEdit(QWidget *parent, const QString &name, QPoint at)
     return edit;
 }
 
+// The password edit shows a "*" for every character at once, where the
+// toolkit's own style would show a bullet, or the last character typed for
+// a moment.
+class PasswordStarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
@@ -59,6 +76,9 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Password"), QPoint(16, 88));
     Edit3 = makeEdit(this, QStringLiteral("Edit3"), QPoint(77, 86));
     Edit3->setEchoMode(QLineEdit::Password);
+    auto *starStyle = new PasswordStarStyle;
+    starStyle->setParent(Edit3); // a widget does not own the style set on it
+    Edit3->setStyle(starStyle);
     Button1 = new QPushButton(QStringLiteral("Login"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(77, 120, 75, 30);
@@ -105,7 +125,9 @@ void TfrmLogin::showRecord()
 void TfrmLogin::FormShow()
 {
     const QString path = loginFilePath();
-    if (QFileInfo::exists(path)) {
+    // Only a file is loaded: a folder standing in its place is no file, and
+    // the save at Login reports why it cannot be written.
+    if (QFileInfo(path).isFile()) {
         try {
             loadLoginFile(dsLogin, path);
         } catch (...) {
