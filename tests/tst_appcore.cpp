@@ -35,8 +35,11 @@ void TestAppCore::title_data()
     QTest::newRow("empty") << "" << slash << "";
     QTest::newRow("backslash is a plain character on linux") << "/tmp/Ab\\Cd.bin" << slash << "Ab\\cd";
     QTest::newRow("non-ASCII lower-casing") << "C:\\ĂȘTI\\ÎMPORT.exe" << back << "Împort";
-    QTest::newRow("first character outside the BMP")
-        << QString::fromUtf8("/x/\xF0\x9D\x90\x80" "BC.exe") << slash << QString::fromUtf8("\xF0\x9D\x90\x80" "bc");
+    QTest::newRow("first character outside the BMP") << QString::fromUtf8("/x/\xF0\x9D\x90\x80"
+                                                                          "BC.exe")
+                                                     << slash
+                                                     << QString::fromUtf8("\xF0\x9D\x90\x80"
+                                                                          "bc");
     // A path far beyond 256 characters still yields the file's own name.
     QTest::newRow("long installation path")
         << "C:\\" + QString(300, u'x') + "\\Sub\\wImportFactVintra.exe" << back << "wimportfactvintra";
@@ -54,20 +57,34 @@ void TestAppCore::fullStop_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("letter") << "Companie inexistenta" << "Companie inexistenta.";
-    QTest::newRow("ellipsis") << "Nu s-a ales nici un fisier..." << "Nu s-a ales nici un fisier...";
-    QTest::newRow("double quote") << "Nu exista \"A8\"" << "Nu exista \"A8\"";
-    QTest::newRow("closing parenthesis") << "valoare (x)" << "valoare (x)";
-    QTest::newRow("exclamation") << "Atentie!" << "Atentie!";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("space") << "a " << "a ";
-    QTest::newRow("hyphen (45)") << "a-" << "a-";
-    QTest::newRow("slash (47)") << "a/" << "a/.";
-    QTest::newRow("digit") << "Eroare 42" << "Eroare 42.";
-    QTest::newRow("question mark") << "Sigur?" << "Sigur?.";
-    QTest::newRow("colon") << "Eroare:" << "Eroare:.";
-    QTest::newRow("non-ASCII letter") << "Eroare ă" << "Eroare ă.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Companie inexistenta"
+                            << "Companie inexistenta.";
+    QTest::newRow("ellipsis") << "Nu s-a ales nici un fisier..."
+                              << "Nu s-a ales nici un fisier...";
+    QTest::newRow("double quote") << "Nu exista \"A8\""
+                                  << "Nu exista \"A8\"";
+    QTest::newRow("closing parenthesis") << "valoare (x)"
+                                         << "valoare (x)";
+    QTest::newRow("exclamation") << "Atentie!"
+                                 << "Atentie!";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("space") << "a "
+                           << "a ";
+    QTest::newRow("hyphen (45)") << "a-"
+                                 << "a-";
+    QTest::newRow("slash (47)") << "a/"
+                                << "a/.";
+    QTest::newRow("digit") << "Eroare 42"
+                           << "Eroare 42.";
+    QTest::newRow("question mark") << "Sigur?"
+                                   << "Sigur?.";
+    QTest::newRow("colon") << "Eroare:"
+                           << "Eroare:.";
+    QTest::newRow("non-ASCII letter") << "Eroare ă"
+                                      << "Eroare ă.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestAppCore::fullStop()
@@ -107,8 +124,7 @@ void TestAppCore::innermostMessage()
     QCOMPARE(*errorDisplayText(chain({"Outer", "", ""})), QString("Outer."));
     QCOMPARE(*errorDisplayText(chain({"", ""})), QString(""));
     // A foreign exception's what() is read as UTF-8.
-    QCOMPARE(*errorDisplayText(std::make_exception_ptr(std::runtime_error("Eroare \xC4\x83"))),
-             QString("Eroare ă."));
+    QCOMPARE(*errorDisplayText(std::make_exception_ptr(std::runtime_error("Eroare \xC4\x83"))), QString("Eroare ă."));
 }
 
 void TestAppCore::abortShowsNothing()

@@ -61,13 +61,20 @@ void TestCellText::extensions_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("xlsx") << "/home/ana/Factura 12.xlsx" << ".xlsx";
-    QTest::newRow("upper case") << "/tmp/F.XLSX" << ".xlsx";
-    QTest::newRow("xlsm") << "/tmp/f.xlsm" << ".xlsm";
-    QTest::newRow("backup") << "/tmp/f.xlsx.bak" << ".bak";
-    QTest::newRow("no extension") << "/tmp/factura" << "";
-    QTest::newRow("dot in folder only") << "/tmp/a.b/factura" << "";
-    QTest::newRow("only ASCII letters lowered") << "/tmp/f.XLŞX" << ".xlŞx";
+    QTest::newRow("xlsx") << "/home/ana/Factura 12.xlsx"
+                          << ".xlsx";
+    QTest::newRow("upper case") << "/tmp/F.XLSX"
+                                << ".xlsx";
+    QTest::newRow("xlsm") << "/tmp/f.xlsm"
+                          << ".xlsm";
+    QTest::newRow("backup") << "/tmp/f.xlsx.bak"
+                            << ".bak";
+    QTest::newRow("no extension") << "/tmp/factura"
+                                  << "";
+    QTest::newRow("dot in folder only") << "/tmp/a.b/factura"
+                                        << "";
+    QTest::newRow("only ASCII letters lowered") << "/tmp/f.XLŞX"
+                                                << ".xlŞx";
 }
 
 void TestCellText::extensions()
@@ -131,23 +138,32 @@ void TestCellText::dates_data()
     QTest::addColumn<bool>("date1904");
     QTest::addColumn<QString>("european");
     QTest::addColumn<QString>("american");
-    QTest::newRow("midnight") << 45866.0 << false << "28.07.2025" << "7/28/2025";
-    QTest::newRow("time of day") << 45866.75 << false << "28.07.2025 18:00:00" << "7/28/2025 6:00:00 PM";
-    QTest::newRow("day 0") << 0.0 << false << "30.12.1899" << "12/30/1899";
-    QTest::newRow("1904 system") << 0.0 << true << "01.01.1904" << "1/1/1904";
-    QTest::newRow("last day") << 2958465.0 << false << "31.12.9999" << "12/31/9999";
-    QTest::newRow("rounded to 9 decimals") << 45866.0000000001 << false << "28.07.2025" << "7/28/2025";
-    QTest::newRow("noon") << 1.5 << false << "31.12.1899 12:00:00" << "12/31/1899 12:00:00 PM";
+    QTest::newRow("midnight") << 45866.0 << false << "28.07.2025"
+                              << "7/28/2025";
+    QTest::newRow("time of day") << 45866.75 << false << "28.07.2025 18:00:00"
+                                 << "7/28/2025 6:00:00 PM";
+    QTest::newRow("day 0") << 0.0 << false << "30.12.1899"
+                           << "12/30/1899";
+    QTest::newRow("1904 system") << 0.0 << true << "01.01.1904"
+                                 << "1/1/1904";
+    QTest::newRow("last day") << 2958465.0 << false << "31.12.9999"
+                              << "12/31/9999";
+    QTest::newRow("rounded to 9 decimals") << 45866.0000000001 << false << "28.07.2025"
+                                           << "7/28/2025";
+    QTest::newRow("noon") << 1.5 << false << "31.12.1899 12:00:00"
+                          << "12/31/1899 12:00:00 PM";
     // The time of day is rounded to whole milliseconds, then shown without
     // them, as a clock shows it; only a full day carries to the next date.
     QTest::newRow("86 ms before midnight") << 45000.999999 << false << "15.03.2023 23:59:59"
                                            << "3/15/2023 11:59:59 PM";
-    QTest::newRow("rounds to the next midnight") << 45000.999999995 << false << "16.03.2023" << "3/16/2023";
+    QTest::newRow("rounds to the next midnight") << 45000.999999995 << false << "16.03.2023"
+                                                 << "3/16/2023";
     QTest::newRow("last millisecond of the day") << 45000 + 86399.999 / 86400 << false << "15.03.2023 23:59:59"
                                                  << "3/15/2023 11:59:59 PM";
     QTest::newRow("seconds are not rounded up") << 45000 + 43200.6 / 86400 << false << "15.03.2023 12:00:00"
                                                 << "3/15/2023 12:00:00 PM";
-    QTest::newRow("1904 system, next midnight") << 0.999999999 << true << "02.01.1904" << "1/2/1904";
+    QTest::newRow("1904 system, next midnight") << 0.999999999 << true << "02.01.1904"
+                                                << "1/2/1904";
 }
 
 void TestCellText::dates()
@@ -169,41 +185,82 @@ void TestCellText::cells_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
     const int number = int(CellKind::Number), formula = int(CellKind::Formula);
-    QTest::newRow("text as stored") << int(CellKind::Text) << 0 << 0.0 << "  VKN: 1 " << "General" << "  VKN: 1 ";
-    QTest::newRow("true") << int(CellKind::Logical) << 0 << 1.0 << "" << "General" << "TRUE";
-    QTest::newRow("false") << int(CellKind::Logical) << 0 << 0.0 << "" << "General" << "FALSE";
-    QTest::newRow("error") << int(CellKind::Error) << 0 << 0.0 << "#DIV/0!" << "General" << "#DIV/0!";
-    QTest::newRow("price with a currency format") << number << 0 << 1234.5 << "" << "#,##0.00 \"lei\"" << "1234,5";
-    QTest::newRow("date") << number << 0 << 45866.0 << "" << "dd/mm/yyyy" << "28.07.2025";
-    QTest::newRow("date range upper bound") << number << 0 << 2958465.99999 << "" << "dd/mm/yyyy"
+    QTest::newRow("text as stored") << int(CellKind::Text) << 0 << 0.0 << "  VKN: 1 "
+                                    << "General"
+                                    << "  VKN: 1 ";
+    QTest::newRow("true") << int(CellKind::Logical) << 0 << 1.0 << ""
+                          << "General"
+                          << "TRUE";
+    QTest::newRow("false") << int(CellKind::Logical) << 0 << 0.0 << ""
+                           << "General"
+                           << "FALSE";
+    QTest::newRow("error") << int(CellKind::Error) << 0 << 0.0 << "#DIV/0!"
+                           << "General"
+                           << "#DIV/0!";
+    QTest::newRow("price with a currency format") << number << 0 << 1234.5 << ""
+                                                  << "#,##0.00 \"lei\""
+                                                  << "1234,5";
+    QTest::newRow("date") << number << 0 << 45866.0 << ""
+                          << "dd/mm/yyyy"
+                          << "28.07.2025";
+    QTest::newRow("date range upper bound") << number << 0 << 2958465.99999 << ""
+                                            << "dd/mm/yyyy"
                                             << "31.12.9999 23:59:59";
-    QTest::newRow("beyond the last date") << number << 0 << 2958466.0 << "" << "dd/mm/yyyy" << "2958466";
-    QTest::newRow("negative date-formatted") << number << 0 << -1e-10 << "" << "dd/mm/yyyy" << "-1E-10";
-    QTest::newRow("time only, no range test") << number << 0 << 3.25 << "" << "h:mm" << "06:00:00";
-    QTest::newRow("date and time just before midnight") << number << 0 << 45000.999999 << "" << "m/d/yy h:mm"
+    QTest::newRow("beyond the last date") << number << 0 << 2958466.0 << ""
+                                          << "dd/mm/yyyy"
+                                          << "2958466";
+    QTest::newRow("negative date-formatted") << number << 0 << -1e-10 << ""
+                                             << "dd/mm/yyyy"
+                                             << "-1E-10";
+    QTest::newRow("time only, no range test") << number << 0 << 3.25 << ""
+                                              << "h:mm"
+                                              << "06:00:00";
+    QTest::newRow("date and time just before midnight") << number << 0 << 45000.999999 << ""
+                                                        << "m/d/yy h:mm"
                                                         << "15.03.2023 23:59:59";
-    QTest::newRow("date and time rounding to midnight") << number << 0 << 45000.999999995 << "" << "m/d/yy h:mm"
+    QTest::newRow("date and time rounding to midnight") << number << 0 << 45000.999999995 << ""
+                                                        << "m/d/yy h:mm"
                                                         << "16.03.2023";
-    QTest::newRow("time only, last millisecond") << number << 0 << 86399.999 / 86400 << "" << "h:mm:ss"
+    QTest::newRow("time only, last millisecond") << number << 0 << 86399.999 / 86400 << ""
+                                                 << "h:mm:ss"
                                                  << "23:59:59";
-    QTest::newRow("time only, seconds not rounded up") << number << 0 << 43200.6 / 86400 << "" << "h:mm:ss"
+    QTest::newRow("time only, seconds not rounded up") << number << 0 << 43200.6 / 86400 << ""
+                                                       << "h:mm:ss"
                                                        << "12:00:00";
-    QTest::newRow("time only, just before midnight") << number << 0 << 45000.999999 << "" << "h:mm" << "23:59:59";
-    QTest::newRow("time only, rounds to midnight") << number << 0 << 45000.999999995 << "" << "h:mm" << "00:00:00";
-    QTest::newRow("hour and month name is a date") << number << 0 << 45866.75 << "" << "h:mmm"
+    QTest::newRow("time only, just before midnight") << number << 0 << 45000.999999 << ""
+                                                     << "h:mm"
+                                                     << "23:59:59";
+    QTest::newRow("time only, rounds to midnight") << number << 0 << 45000.999999995 << ""
+                                                   << "h:mm"
+                                                   << "00:00:00";
+    QTest::newRow("hour and month name is a date") << number << 0 << 45866.75 << ""
+                                                   << "h:mmm"
                                                    << "28.07.2025 18:00:00";
-    QTest::newRow("hour and full month name is a date") << number << 0 << 45866.25 << "" << "hh mmmm"
+    QTest::newRow("hour and full month name is a date") << number << 0 << 45866.25 << ""
+                                                        << "hh mmmm"
                                                         << "28.07.2025 06:00:00";
     // A number too large to hold a time of day (it made the day count overflow).
-    QTest::newRow("time of a huge number") << number << 0 << 1e300 << "" << "h:mm" << "00:00:00";
-    QTest::newRow("time of infinity") << number << 0 << std::numeric_limits<double>::infinity() << "" << "h:mm"
+    QTest::newRow("time of a huge number") << number << 0 << 1e300 << ""
+                                           << "h:mm"
+                                           << "00:00:00";
+    QTest::newRow("time of infinity") << number << 0 << std::numeric_limits<double>::infinity() << ""
+                                      << "h:mm"
                                       << "00:00:00";
     QTest::newRow("formula number ignores the format") << formula << int(ResultKind::Number) << 45866.0 << ""
-                                                       << "dd/mm/yyyy" << "45866";
-    QTest::newRow("formula text") << formula << int(ResultKind::Text) << 0.0 << "ab" << "General" << "ab";
-    QTest::newRow("formula empty text") << formula << int(ResultKind::Text) << 0.0 << "" << "General" << "";
-    QTest::newRow("formula without result") << formula << int(ResultKind::None) << 0.0 << "" << "General" << "0";
-    QTest::newRow("formula logical") << formula << int(ResultKind::Logical) << 1.0 << "" << "General" << "TRUE";
+                                                       << "dd/mm/yyyy"
+                                                       << "45866";
+    QTest::newRow("formula text") << formula << int(ResultKind::Text) << 0.0 << "ab"
+                                  << "General"
+                                  << "ab";
+    QTest::newRow("formula empty text") << formula << int(ResultKind::Text) << 0.0 << ""
+                                        << "General"
+                                        << "";
+    QTest::newRow("formula without result") << formula << int(ResultKind::None) << 0.0 << ""
+                                            << "General"
+                                            << "0";
+    QTest::newRow("formula logical") << formula << int(ResultKind::Logical) << 1.0 << ""
+                                     << "General"
+                                     << "TRUE";
 }
 
 void TestCellText::cells()
@@ -229,11 +286,16 @@ void TestCellText::strftimePatterns_data()
 {
     QTest::addColumn<QString>("posix");
     QTest::addColumn<QString>("rendered");
-    QTest::newRow("C date") << "%m/%d/%y" << "07/28/25";
-    QTest::newRow("ro_RO date") << "%d.%m.%Y" << "28.07.2025";
-    QTest::newRow("C time") << "%H:%M:%S" << "18:05:09";
-    QTest::newRow("en_US time") << "%r" << "06:05:09 PM";
-    QTest::newRow("literal letters") << "%Y-%m-%dT" << "2025-07-28T";
+    QTest::newRow("C date") << "%m/%d/%y"
+                            << "07/28/25";
+    QTest::newRow("ro_RO date") << "%d.%m.%Y"
+                                << "28.07.2025";
+    QTest::newRow("C time") << "%H:%M:%S"
+                            << "18:05:09";
+    QTest::newRow("en_US time") << "%r"
+                                << "06:05:09 PM";
+    QTest::newRow("literal letters") << "%Y-%m-%dT"
+                                     << "2025-07-28T";
 }
 
 void TestCellText::strftimePatterns()

@@ -180,19 +180,30 @@ void TestDmCon::contractFaults_data()
     QTest::addColumn<QString>("alter");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("eu lacks gln") << "alter table eu drop column gln" << "dsEu" << "dsEu: Field 'gln' not found";
-    QTest::newRow("eu lacks two: the first declared is named")
-        << "alter table eu drop column gln, drop column cod_cci" << "dsEu" << "dsEu: Field 'cod_cci' not found";
-    QTest::newRow("jas_ip as varchar(200)") << "alter table eu alter column jas_ip type varchar(200)" << "dsEu"
-                                            << "dsEu: Type mismatch for field 'jas_ip', expecting: WideMemo actual: WideString";
+    QTest::newRow("eu lacks gln") << "alter table eu drop column gln"
+                                  << "dsEu"
+                                  << "dsEu: Field 'gln' not found";
+    QTest::newRow("eu lacks two: the first declared is named") << "alter table eu drop column gln, drop column cod_cci"
+                                                               << "dsEu"
+                                                               << "dsEu: Field 'cod_cci' not found";
+    QTest::newRow("jas_ip as varchar(200)")
+        << "alter table eu alter column jas_ip type varchar(200)"
+        << "dsEu"
+        << "dsEu: Type mismatch for field 'jas_ip', expecting: WideMemo actual: WideString";
     QTest::newRow("eu_punct_lucru as varchar(80) binds")
-        << "alter table emitent alter column eu_punct_lucru type varchar(80)" << "dsEmitent" << "";
-    QTest::newRow("port as bigint") << "alter table m_firma alter column port type bigint" << "dsTavoMobil"
-                                    << "dsTavoMobil: Type mismatch for field 'port', expecting: Integer actual: LargeInt";
-    QTest::newRow("rol as varchar(20)") << "alter table aplicatie_mob_emitent alter column rol type varchar(20)"
-                                        << "dsAplicatieMobEmitent"
-                                        << "dsAplicatieMobEmitent: Type mismatch for field 'rol', expecting: WideMemo actual: WideString";
-    QTest::newRow("emitent table missing") << "drop table emitent" << "dsEmitent"
+        << "alter table emitent alter column eu_punct_lucru type varchar(80)"
+        << "dsEmitent"
+        << "";
+    QTest::newRow("port as bigint")
+        << "alter table m_firma alter column port type bigint"
+        << "dsTavoMobil"
+        << "dsTavoMobil: Type mismatch for field 'port', expecting: Integer actual: LargeInt";
+    QTest::newRow("rol as varchar(20)")
+        << "alter table aplicatie_mob_emitent alter column rol type varchar(20)"
+        << "dsAplicatieMobEmitent"
+        << "dsAplicatieMobEmitent: Type mismatch for field 'rol', expecting: WideMemo actual: WideString";
+    QTest::newRow("emitent table missing") << "drop table emitent"
+                                           << "dsEmitent"
                                            << "relation \"emitent\" does not exist";
 }
 
@@ -204,8 +215,9 @@ void TestDmCon::contractFaults()
     const bool directory = query == u"dsTavoMobil";
     const Server server = directory ? m_directory : m_company;
     const QString copy = uniqueName(QStringLiteral("fault"));
-    adminExec(server, QStringLiteral("postgres"),
-              QStringLiteral("create database \"%1\" template \"%2\"").arg(copy, directory ? m_directoryDb : m_companyDb));
+    adminExec(
+        server, QStringLiteral("postgres"),
+        QStringLiteral("create database \"%1\" template \"%2\"").arg(copy, directory ? m_directoryDb : m_companyDb));
     adminExec(server, copy, alter);
 
     TdmCon dm;
@@ -214,10 +226,10 @@ void TestDmCon::contractFaults()
     dm.conTavoMob.setPort(m_directory.port);
     dm.conTavoMob.setDatabase(copy);
     auto dsTavoMobil = makeDsTavoMobil(dm.conTavoMob);
-    PgQuery *q = directory ? dsTavoMobil.get()
-                 : query == u"dsEu" ? &dm.dsEu
+    PgQuery *q = directory               ? dsTavoMobil.get()
+                 : query == u"dsEu"      ? &dm.dsEu
                  : query == u"dsEmitent" ? &dm.dsEmitent
-                                          : &dm.dsAplicatieMobEmitent;
+                                         : &dm.dsAplicatieMobEmitent;
     QCOMPARE(failureOf([&] { q->open(); }), expected);
     QCOMPARE(q->isOpen(), expected.isEmpty());
     dm.conTavoMob.close();
@@ -262,8 +274,9 @@ void TestDmCon::parametersAreComparedAsText()
     const bool directory = query == u"dsTavoMobil";
     const Server server = directory ? m_directory : m_company;
     const QString copy = uniqueName(QStringLiteral("chars"));
-    adminExec(server, QStringLiteral("postgres"),
-              QStringLiteral("create database \"%1\" template \"%2\"").arg(copy, directory ? m_directoryDb : m_companyDb));
+    adminExec(
+        server, QStringLiteral("postgres"),
+        QStringLiteral("create database \"%1\" template \"%2\"").arg(copy, directory ? m_directoryDb : m_companyDb));
     adminExec(server, copy, alter);
 
     TdmCon dm;

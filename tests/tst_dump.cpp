@@ -130,11 +130,10 @@ void TestDump::initTestCase()
     // written with all 17 digits: they are put into the written sheet.
     write(QStringLiteral("cells.xlsx"), derive(written, [](QMap<QString, QByteArray> &parts) {
               parts["xl/worksheets/sheet1.xml"].replace(
-                  "</sheetData>",
-                  "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>cr&#13;end</t></is></c>"
-                  "<c r=\"B5\" t=\"e\"><v>#N/A</v></c><c r=\"C5\" t=\"b\"><f>1=1</f><v>1</v></c>"
-                  "<c r=\"D5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"E5\"><f>A1</f></c>"
-                  "<c r=\"F5\"><v>0.30000000000000004</v></c></row></sheetData>");
+                  "</sheetData>", "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>cr&#13;end</t></is></c>"
+                                  "<c r=\"B5\" t=\"e\"><v>#N/A</v></c><c r=\"C5\" t=\"b\"><f>1=1</f><v>1</v></c>"
+                                  "<c r=\"D5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"E5\"><f>A1</f></c>"
+                                  "<c r=\"F5\"><v>0.30000000000000004</v></c></row></sheetData>");
           }));
 
     write(QStringLiteral("small.xlsx"), buildWorkbook([](lxw_workbook *wb) {
@@ -154,7 +153,8 @@ void TestDump::initTestCase()
     QProcess localedef;
     localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("ro_RO"), QStringLiteral("-f"),
                                                   QStringLiteral("UTF-8"), locales + QStringLiteral("/ro_RO.UTF-8")});
-    m_romanian = localedef.waitForFinished(120000) && QFile::exists(locales + QStringLiteral("/ro_RO.UTF-8/LC_NUMERIC"));
+    m_romanian =
+        localedef.waitForFinished(120000) && QFile::exists(locales + QStringLiteral("/ro_RO.UTF-8/LC_NUMERIC"));
 }
 
 void TestDump::output_data()
@@ -208,7 +208,8 @@ void TestDump::output_data()
     QTest::newRow("missing file")
         << QStringList{"missing.xlsx", "small.xlsx"} << "C.UTF-8"
         << (QStringList{"FILE\tmissing.xlsx",
-                        "LOAD\tfail\tms\tCannot open file \"missing.xlsx\". No such file or directory"} + small);
+                        "LOAD\tfail\tms\tCannot open file \"missing.xlsx\". No such file or directory"} +
+            small);
     QTest::newRow("regional settings of the environment")
         << QStringList{"small.xlsx"} << "ro_RO.UTF-8"
         << QStringList{

@@ -56,7 +56,7 @@ void TestInvoice::validInvoiceDocument()
 void TestInvoice::checks_data()
 {
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<QVariant>("value"); // invalid: the cell is left out
+    QTest::addColumn<QVariant>("value");   // invalid: the cell is left out
     QTest::addColumn<QString>("expected"); // empty: the invoice reads
     const QString fiscal = QStringLiteral("factura nu contine codul fiscal \"Vintra\"=4417209583");
     const QString heading = QStringLiteral("Fiserul nu contine \"Reservation №\" in coloana A randul 25");
@@ -74,7 +74,8 @@ void TestInvoice::checks_data()
     QTest::newRow("B22 one blank") << "B22" << QVariant(" ") << "";
     QTest::newRow("B22 empty") << "B22" << QVariant() << "Numarul facturii nu este completat.";
     QTest::newRow("B23 empty") << "B23" << QVariant() << "Data facturii nu este completata.";
-    QTest::newRow("no end marker") << "A28" << QVariant("Total") << "Fisierul nu contine randul \"Grand TOTAL\" in coloana A";
+    QTest::newRow("no end marker") << "A28" << QVariant("Total")
+                                   << "Fisierul nu contine randul \"Grand TOTAL\" in coloana A";
 }
 
 void TestInvoice::checks()
@@ -126,12 +127,18 @@ void TestInvoice::lineDates_data()
     QTest::addColumn<double>("serial");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("just before midnight") << 45000.999999 << "m/d/yy h:mm" << "15.03.2023 23:59:59";
-    QTest::newRow("rounds to the next midnight") << 45000.999999995 << "m/d/yy h:mm" << "16.03.2023";
-    QTest::newRow("last millisecond") << 45000 + 86399.999 / 86400 << "m/d/yy h:mm" << "15.03.2023 23:59:59";
-    QTest::newRow("seconds not rounded up") << 45000 + 43200.6 / 86400 << "dd/mm/yyyy" << "15.03.2023 12:00:00";
-    QTest::newRow("time only, last millisecond") << 86399.999 / 86400 << "hh:mm:ss" << "23:59:59";
-    QTest::newRow("hour and month name") << 45866.75 << "h:mmm" << "28.07.2025 18:00:00";
+    QTest::newRow("just before midnight") << 45000.999999 << "m/d/yy h:mm"
+                                          << "15.03.2023 23:59:59";
+    QTest::newRow("rounds to the next midnight") << 45000.999999995 << "m/d/yy h:mm"
+                                                 << "16.03.2023";
+    QTest::newRow("last millisecond") << 45000 + 86399.999 / 86400 << "m/d/yy h:mm"
+                                      << "15.03.2023 23:59:59";
+    QTest::newRow("seconds not rounded up") << 45000 + 43200.6 / 86400 << "dd/mm/yyyy"
+                                            << "15.03.2023 12:00:00";
+    QTest::newRow("time only, last millisecond") << 86399.999 / 86400 << "hh:mm:ss"
+                                                 << "23:59:59";
+    QTest::newRow("hour and month name") << 45866.75 << "h:mmm"
+                                         << "28.07.2025 18:00:00";
 }
 
 // A line's date cell as the operator may leave it in the view, read with the
@@ -179,23 +186,33 @@ void TestInvoice::clearedViewFailsAtTheFiscalCode()
 void TestInvoice::exampleDocument()
 {
     Invoice invoice{"4417209583", "X", "D", "N", {{"R", "C", "A/B", "T", "12,5"}}};
-    QCOMPARE(invoiceJson(invoice),
-             QString(R"({"cuiVintra":"4417209583","cuiEu":"X","dataFact":"D","nrFact":"N","poz":[{"com_int":"R","client":"C","tour":"A\/B","data_sf_tour":"T","pret":"12,5"}]})"));
+    QCOMPARE(
+        invoiceJson(invoice),
+        QString(
+            R"({"cuiVintra":"4417209583","cuiEu":"X","dataFact":"D","nrFact":"N","poz":[{"com_int":"R","client":"C","tour":"A\/B","data_sf_tour":"T","pret":"12,5"}]})"));
 }
 
 void TestInvoice::jsonEscapes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("quote, backslash, slash") << "a\"b\\c/d" << R"("a\"b\\c\/d")";
-    QTest::newRow("named controls") << "\b\t\n\f\r" << R"("\b\t\n\f\r")";
-    QTest::newRow("other control") << QString("a") + QChar(1) + "b" << R"("a\u0001b")";
+    QTest::newRow("quote, backslash, slash") << "a\"b\\c/d"
+                                             << R"("a\"b\\c\/d")";
+    QTest::newRow("named controls") << "\b\t\n\f\r"
+                                    << R"("\b\t\n\f\r")";
+    QTest::newRow("other control") << QString("a") + QChar(1) + "b"
+                                   << R"("a\u0001b")";
     QTest::newRow("unit separator") << QString(QChar(0x1F)) << R"("\u001F")";
-    QTest::newRow("code 0") << QString("a") + QChar(0) + "b" << R"("a\u0000b")";
-    QTest::newRow("diacritics and №") << "ș ă №" << "\"ș ă №\"";
-    QTest::newRow("pair outside the BMP") << "😀" << "\"😀\"";
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << "\"\uFFFDx\"";
-    QTest::newRow("delete stays raw") << "\x7F" << "\"\x7F\"";
+    QTest::newRow("code 0") << QString("a") + QChar(0) + "b"
+                            << R"("a\u0000b")";
+    QTest::newRow("diacritics and №") << "ș ă №"
+                                      << "\"ș ă №\"";
+    QTest::newRow("pair outside the BMP") << "😀"
+                                          << "\"😀\"";
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x"
+                                    << "\"\uFFFDx\"";
+    QTest::newRow("delete stays raw") << "\x7F"
+                                      << "\"\x7F\"";
     QTest::newRow("byte order mark and non-characters stay raw")
         << QString(QChar(0xFEFF)) + QChar(0xFFFF) + QChar(0xFFFE)
         << QString(u'"') + QChar(0xFEFF) + QChar(0xFFFF) + QChar(0xFFFE) + u'"';
@@ -214,10 +231,14 @@ void TestInvoice::prefixRemoval_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("prefix") << "VKN: 1" << "1";
-    QTest::newRow("mixed case, twice") << "vKn: VKN: 1" << "1";
-    QTest::newRow("one scan") << "VKVKN: N: 1" << "VKN: 1";
-    QTest::newRow("in the middle") << "RO VKN: 1" << "RO 1";
+    QTest::newRow("prefix") << "VKN: 1"
+                            << "1";
+    QTest::newRow("mixed case, twice") << "vKn: VKN: 1"
+                                       << "1";
+    QTest::newRow("one scan") << "VKVKN: N: 1"
+                              << "VKN: 1";
+    QTest::newRow("in the middle") << "RO VKN: 1"
+                                   << "RO 1";
 }
 
 void TestInvoice::prefixRemoval()

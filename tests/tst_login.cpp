@@ -10,8 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,14 +85,14 @@ void TestLogin::createCompany(const QString &db, const QString &storedPassword, 
 {
     recreateDatabase(m_company, db);
     runSqlFile(m_company, db, QStringLiteral("db/company.sql"));
-    adminExec(m_company, db, operatorRowSql("ana", storedPassword, "Sediu central") + operatorRowSql("ion", "x", "Depozit"));
+    adminExec(m_company, db,
+              operatorRowSql("ana", storedPassword, "Sediu central") + operatorRowSql("ion", "x", "Depozit"));
     if (withApp)
         adminExec(m_company, db,
                   "insert into aplicatie_mob values ('wImportFactVintra', true, null);"
                   "insert into aplicatie_mob_emitent values ('WIMPORTFACTVINTRA', 'ana', 'operator import');");
     if (!jasIp.isNull())
-        adminExec(m_company, db,
-                  euRowSql(jasIp));
+        adminExec(m_company, db, euRowSql(jasIp));
     if (!alter.isEmpty())
         adminExec(m_company, db, alter);
     m_companyDbs << db;
@@ -128,7 +128,8 @@ void TestLogin::initTestCase()
     row("Firma fara aplicatie", "login_noapp", "");
     row("Firma fara gln", "login_nogln", "");
     rows << QStringLiteral("('Firma fara port', '%1', null, 'login_plain', true, false, null)").arg(m_company.host);
-    rows << QStringLiteral("('Firma gazda necunoscuta', 'gazda-necunoscuta.invalid', %1, 'login_plain', true, false, null)")
+    rows << QStringLiteral(
+                "('Firma gazda necunoscuta', 'gazda-necunoscuta.invalid', %1, 'login_plain', true, false, null)")
                 .arg(m_company.port);
     adminExec(m_directory, QStringLiteral("tavo_mob"), "insert into m_firma values " + rows.join(", "));
 }
@@ -181,13 +182,24 @@ void TestLogin::passwordRule_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("hashType");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("digest") << "abc" << "HashSHA2" << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    QTest::newRow("empty password digest")
-        << "" << "HashSHA2" << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-    QTest::newRow("other case") << "abc" << "hashsha2" << "abc";
-    QTest::newRow("trailing space") << "abc" << "HashSHA2 " << "abc";
-    QTest::newRow("empty type") << " a b " << "" << " a b ";
-    QTest::newRow("UTF-8 bytes") << "ă" << "HashSHA2" << "817789243c880b917385edcc706add33c1bc42fc0422d967e66ddbc29926b798";
+    QTest::newRow("digest") << "abc"
+                            << "HashSHA2"
+                            << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    QTest::newRow("empty password digest") << ""
+                                           << "HashSHA2"
+                                           << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    QTest::newRow("other case") << "abc"
+                                << "hashsha2"
+                                << "abc";
+    QTest::newRow("trailing space") << "abc"
+                                    << "HashSHA2 "
+                                    << "abc";
+    QTest::newRow("empty type") << " a b "
+                                << ""
+                                << " a b ";
+    QTest::newRow("UTF-8 bytes") << "ă"
+                                 << "HashSHA2"
+                                 << "817789243c880b917385edcc706add33c1bc42fc0422d967e66ddbc29926b798";
 }
 
 void TestLogin::passwordRule()
@@ -202,10 +214,14 @@ void TestLogin::schemeRule_data()
 {
     QTest::addColumn<QString>("jasIp");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("8080") << "jas.firma.ro:8080" << "http";
-    QTest::newRow("18080") << "10.0.0.5:18080" << "http";
-    QTest::newRow("443") << "jas.firma.ro:443" << "https";
-    QTest::newRow("empty") << "" << "https";
+    QTest::newRow("8080") << "jas.firma.ro:8080"
+                          << "http";
+    QTest::newRow("18080") << "10.0.0.5:18080"
+                           << "http";
+    QTest::newRow("443") << "jas.firma.ro:443"
+                         << "https";
+    QTest::newRow("empty") << ""
+                           << "https";
 }
 
 void TestLogin::schemeRule()
@@ -239,8 +255,10 @@ void TestLogin::passwordShowsAStarPerCharacter_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letters and a blank") << "parola 1" << "********";
-    QTest::newRow("digits and punctuation") << "Parola.2025!" << "************";
+    QTest::newRow("letters and a blank") << "parola 1"
+                                         << "********";
+    QTest::newRow("digits and punctuation") << "Parola.2025!"
+                                            << "************";
 }
 
 void TestLogin::passwordShowsAStarPerCharacter()
@@ -316,10 +334,14 @@ void TestLogin::hashTypes_data()
 {
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("jasProtocol");
-    QTest::newRow("HashSHA2 sends the digest") << "Firma Hash" << "http";
-    QTest::newRow("null sends the text") << "Firma Plain" << "https";
-    QTest::newRow("hashsha2 sends the text") << "Firma hashsha2" << "https";
-    QTest::newRow("HashSHA2 with a space sends the text") << "Firma spatiu" << "https";
+    QTest::newRow("HashSHA2 sends the digest") << "Firma Hash"
+                                               << "http";
+    QTest::newRow("null sends the text") << "Firma Plain"
+                                         << "https";
+    QTest::newRow("hashsha2 sends the text") << "Firma hashsha2"
+                                             << "https";
+    QTest::newRow("HashSHA2 with a space sends the text") << "Firma spatiu"
+                                                          << "https";
 }
 
 void TestLogin::hashTypes()
@@ -338,27 +360,41 @@ void TestLogin::failures_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("unknown company") << "Firma Nimeni" << "ana" << kPassword << "Companie inexistenta.";
-    QTest::newRow("trailing space") << "Firma Hash " << "ana" << kPassword << "Companie inexistenta.";
-    QTest::newRow("wrong password") << "Firma Hash" << "ana" << "gresit" << "User, Password eronate.";
-    QTest::newRow("digest typed as the password")
-        << "Firma Hash" << "ana" << sha256(kPassword) << "User, Password eronate.";
+    QTest::newRow("unknown company") << "Firma Nimeni"
+                                     << "ana" << kPassword << "Companie inexistenta.";
+    QTest::newRow("trailing space") << "Firma Hash "
+                                    << "ana" << kPassword << "Companie inexistenta.";
+    QTest::newRow("wrong password") << "Firma Hash"
+                                    << "ana"
+                                    << "gresit"
+                                    << "User, Password eronate.";
+    QTest::newRow("digest typed as the password") << "Firma Hash"
+                                                  << "ana" << sha256(kPassword) << "User, Password eronate.";
     QTest::newRow("application not registered")
-        << "Firma fara aplicatie" << "ana" << kPassword << "Aplicatia wimportfactvintra nu este disponibila.";
-    QTest::newRow("no grant") << "Firma Plain" << "ion" << "x"
+        << "Firma fara aplicatie"
+        << "ana" << kPassword << "Aplicatia wimportfactvintra nu este disponibila.";
+    QTest::newRow("no grant") << "Firma Plain"
+                              << "ion"
+                              << "x"
                               << "Aplicatia wimportfactvintra nu este disponibila pentru user-ul ion.";
-    QTest::newRow("eu without gln") << "Firma fara gln" << "ana" << kPassword << "dsEu: Field 'gln' not found.";
+    QTest::newRow("eu without gln") << "Firma fara gln"
+                                    << "ana" << kPassword << "dsEu: Field 'gln' not found.";
     // Every text typed reaches the server as data, never as SQL.
-    QTest::newRow("company name as SQL") << "Firma Hash'; delete from m_firma; --" << "ana" << kPassword
-                                         << "Companie inexistenta.";
-    QTest::newRow("user name as SQL") << "Firma Plain" << "ana' or '1'='1" << kPassword << "User, Password eronate.";
-    QTest::newRow("password as SQL") << "Firma Plain" << "ana" << "x' or '1'='1'; --" << "User, Password eronate.";
+    QTest::newRow("company name as SQL") << "Firma Hash'; delete from m_firma; --"
+                                         << "ana" << kPassword << "Companie inexistenta.";
+    QTest::newRow("user name as SQL") << "Firma Plain"
+                                      << "ana' or '1'='1" << kPassword << "User, Password eronate.";
+    QTest::newRow("password as SQL") << "Firma Plain"
+                                     << "ana"
+                                     << "x' or '1'='1'; --"
+                                     << "User, Password eronate.";
     // A null port reads as 0, which no server listens on.
     QTest::newRow("company without a port")
-        << "Firma fara port" << "ana" << kPassword
+        << "Firma fara port"
+        << "ana" << kPassword
         << "Cannot connect to host \"127.0.0.1\", port 0: the server is unreachable or refused the connection.";
-    QTest::newRow("company host not found") << "Firma gazda necunoscuta" << "ana" << kPassword
-                                            << "Host \"gazda-necunoscuta.invalid\" not found.";
+    QTest::newRow("company host not found") << "Firma gazda necunoscuta"
+                                            << "ana" << kPassword << "Host \"gazda-necunoscuta.invalid\" not found.";
 }
 
 void TestLogin::failures()
@@ -460,8 +496,10 @@ void TestLogin::folderInPlaceOfTheFileFailsOnlyAtLogin()
     // Login cannot save the names and stops there, with the system's reason.
     typeLogin("Firma Hash", "ana", kPassword);
     const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
-    QCOMPARE(m_shown, QStringList{QStringLiteral("Cannot create file \"%1\". %2.")
-                                      .arg(QDir::toNativeSeparators(loginFilePath()), reason)});
+    QCOMPARE(
+        m_shown,
+        QStringList{
+            QStringLiteral("Cannot create file \"%1\". %2.").arg(QDir::toNativeSeparators(loginFilePath()), reason)});
     QVERIFY(m_dialog->isVisible());
     QVERIFY(dmCon->glNumeFirma.isEmpty());
     QVERIFY(!dmCon->conTavoMob.connected());

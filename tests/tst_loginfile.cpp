@@ -35,7 +35,6 @@ QByteArray contents(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-
 } // namespace
 
 class TestLoginFile : public QObject {
@@ -65,9 +64,12 @@ void TestLoginFile::joinRule_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no separator at the end") << "/home/ana/.config" << "/home/ana/.config/TavoLorun.json";
-    QTest::newRow("separator at the end") << "/home/ana/.config/" << "/home/ana/.config/TavoLorun.json";
-    QTest::newRow("folder unknown") << "" << "TavoLorun.json";
+    QTest::newRow("no separator at the end") << "/home/ana/.config"
+                                             << "/home/ana/.config/TavoLorun.json";
+    QTest::newRow("separator at the end") << "/home/ana/.config/"
+                                          << "/home/ana/.config/TavoLorun.json";
+    QTest::newRow("folder unknown") << ""
+                                    << "TavoLorun.json";
 }
 
 void TestLoginFile::joinRule()
@@ -166,8 +168,8 @@ void TestLoginFile::saveFollowsASymbolicLinkAndKeepsPermissions()
     saveLoginFile(second, path());
     QVERIFY(QFileInfo(path()).isSymLink());
     QCOMPARE(contents(target), writeLoginStorage(second));
-    QCOMPARE(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser |
-                                             QFile::WriteUser);
+    QCOMPARE(QFile::permissions(target),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
 }
 
 void TestLoginFile::missingFileCannotBeOpened()

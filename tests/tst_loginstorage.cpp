@@ -24,7 +24,8 @@ QByteArray file(const QByteArray &rows, const QByteArray &journal)
     return "\xEF\xBB\xBF"
            R"({"FDBS":{"Version":16,"Manager":{"UpdatesRegistry":true,"TableList":[{"class":"Table",)"
            R"("Name":"dsLogin","TabID":0,"EnforceConstraints":false,"MinimumCapacity":50,"CheckNotNull":false,)"
-           R"("ColumnList":[)" + kColumns + R"(],"ConstraintList":[],"ViewList":[],"RowList":[)" + rows +
+           R"("ColumnList":[)" +
+           kColumns + R"(],"ConstraintList":[],"ViewList":[],"RowList":[)" + rows +
            R"(]}],"RelationList":[],"UpdatesJournal":{)" + journal + R"(}}}})";
 }
 
@@ -37,7 +38,6 @@ LoginTable typed(const std::optional<QString> &company, const std::optional<QStr
     t.finishEdit();
     return t;
 }
-
 
 // The same document with whitespace between tokens, without the byte-order
 // mark, and optionally with every key in upper case.
@@ -94,9 +94,9 @@ void TestLoginStorage::golden_data()
     QTest::newRow("one new row") << typed(QStringLiteral("Firma Demo"), QStringLiteral("ana"))
                                  << file(R"({"RowID":0,"Original":{"company":"Firma Demo","username":"ana"}})",
                                          R"("SavePoint":1,"Changes":[])");
-    QTest::newRow("null left out, empty kept") << typed(std::nullopt, QString(""))
-                                               << file(R"({"RowID":0,"Original":{"username":""}})",
-                                                       R"("SavePoint":1,"Changes":[])");
+    QTest::newRow("null left out, empty kept")
+        << typed(std::nullopt, QString(""))
+        << file(R"({"RowID":0,"Original":{"username":""}})", R"("SavePoint":1,"Changes":[])");
     const QString escapes = QStringLiteral("a/b\"c\\d\ne\x01\x1F\x7F\t\b\f\r ăș😀") + QChar(0) + QStringLiteral("cut");
     QTest::newRow("escapes") << typed(escapes, QStringLiteral("x"))
                              << file("{\"RowID\":0,\"Original\":{\"company\":\"a\\/b\\\"c\\\\d\\ne\\u0001\\u001F\x7F"
@@ -130,15 +130,16 @@ void TestLoginStorage::golden()
 void TestLoginStorage::editingALoadedRow()
 {
     LoginTable t;
-    readLoginStorage(file(R"({"RowID":0,"Original":{"company":"Firma Demo","username":"ana"}})",
-                          R"("SavePoint":1,"Changes":[])"),
-                     t);
+    readLoginStorage(
+        file(R"({"RowID":0,"Original":{"company":"Firma Demo","username":"ana"}})", R"("SavePoint":1,"Changes":[])"),
+        t);
     QCOMPARE(t.value(LoginTable::Company), std::optional<QString>("Firma Demo"));
     t.setValue(LoginTable::Company, QStringLiteral("Alta"));
     QCOMPARE(t.value(LoginTable::Company), std::optional<QString>("Alta"));
     t.finishEdit();
-    const QByteArray edited = file(R"({"RowID":0,"RowPriorState":"Unchanged","Original":{"company":"Alta","username":"ana"}})",
-                                   R"("SavePoint":2,"Changes":[])");
+    const QByteArray edited =
+        file(R"({"RowID":0,"RowPriorState":"Unchanged","Original":{"company":"Alta","username":"ana"}})",
+             R"("SavePoint":2,"Changes":[])");
     QCOMPARE(writeLoginStorage(t), edited);
 
     // A later run keeps the prior state and counts on.
@@ -218,7 +219,8 @@ void TestLoginStorage::errors_data()
     QTest::newRow("text where an integer is expected") << textForInt << format.arg(textForInt.indexOf("\"16\"") + 4);
     const QByteArray numberForBool = head + R"("UpdatesRegistry":1,)";
     QTest::newRow("number where a boolean is expected") << numberForBool << format.arg(numberForBool.size() - 1);
-    QTest::newRow("non-integer number") << QByteArray("{\"FDBS\":{\"Version\":16.5,") << "'16.5' is not a valid integer value";
+    QTest::newRow("non-integer number") << QByteArray("{\"FDBS\":{\"Version\":16.5,")
+                                        << "'16.5' is not a valid integer value";
     QTest::newRow("missing object") << QByteArray(R"({"FDBS":{"Version":16,"Managr":{}}})")
                                     << "[FireDAC][Stan]-712. Cannot read [Manager] object";
     QTest::newRow("missing list") << QByteArray(head + R"("UpdatesRegistry":true,"Tables":[]}}})")

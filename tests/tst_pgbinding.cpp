@@ -53,7 +53,6 @@ const Kind kKinds[] = {
     {ColumnKind::DateTime, "DateTime", {"Date", "Time", "DateTime"}},
 };
 
-
 } // namespace
 
 class TestPgBinding : public QObject {
@@ -111,11 +110,10 @@ void TestPgBinding::binding_data()
     QTest::addColumn<QString>("expected"); // empty: binds
     for (const auto &k : kKinds) {
         for (const auto &c : kColumns) {
-            const QString expected =
-                k.binds.contains(QString::fromLatin1(c.typeName))
-                    ? QString()
-                    : QStringLiteral("q: Type mismatch for field '%1', expecting: %2 actual: %3")
-                          .arg(c.name, k.name, c.typeName);
+            const QString expected = k.binds.contains(QString::fromLatin1(c.typeName))
+                                         ? QString()
+                                         : QStringLiteral("q: Type mismatch for field '%1', expecting: %2 actual: %3")
+                                               .arg(c.name, k.name, c.typeName);
             QTest::addRow("%s as %s", c.type, k.name) << QString::fromLatin1(c.name) << k.kind << expected;
         }
     }
@@ -126,8 +124,7 @@ void TestPgBinding::binding()
     QFETCH(QString, column);
     QFETCH(ColumnKind, kind);
     QFETCH(QString, expected);
-    PgQuery q(QStringLiteral("q"), m_con, {QStringLiteral("select * from types")},
-              {{column, kind, 20, false}});
+    PgQuery q(QStringLiteral("q"), m_con, {QStringLiteral("select * from types")}, {{column, kind, 20, false}});
     QCOMPARE(failureOf([&] { q.open(); }), expected);
     QCOMPARE(q.isOpen(), expected.isEmpty());
 }
@@ -135,7 +132,9 @@ void TestPgBinding::binding()
 void TestPgBinding::missingColumnNamesTheFirstDeclared()
 {
     PgQuery q(QStringLiteral("dsX"), m_con, {QStringLiteral("select id, name from people")},
-              {{"id", ColumnKind::Integer}, {"absent_one", ColumnKind::LongText}, {"absent_two", ColumnKind::Integer},
+              {{"id", ColumnKind::Integer},
+               {"absent_one", ColumnKind::LongText},
+               {"absent_two", ColumnKind::Integer},
                {"name", ColumnKind::Boolean}});
     QCOMPARE(failureOf([&] { q.open(); }), QString("dsX: Field 'absent_one' not found"));
     QVERIFY(!q.isOpen());
@@ -150,7 +149,8 @@ void TestPgBinding::missingColumnNamesTheFirstDeclared()
 
 void TestPgBinding::extraColumnsAndLetterCaseIgnored()
 {
-    PgQuery q(QStringLiteral("dsPeople"), m_con, {QStringLiteral("select *"), QStringLiteral("from people where id = 1")},
+    PgQuery q(QStringLiteral("dsPeople"), m_con,
+              {QStringLiteral("select *"), QStringLiteral("from people where id = 1")},
               {{"NAME", ColumnKind::ShortText, 50}});
     q.open();
     QCOMPARE(q.rowCount(), 1);
@@ -189,9 +189,10 @@ void TestPgBinding::longShortTextIsKeptWhole()
 
 void TestPgBinding::parametersByNameIgnoringCase()
 {
-    PgQuery q(QStringLiteral("q"), m_con,
-              {QStringLiteral("select * from people"), QStringLiteral("where name = :pname and :PName::text <> ':pname'")},
-              {{"id", ColumnKind::Integer}});
+    PgQuery q(
+        QStringLiteral("q"), m_con,
+        {QStringLiteral("select * from people"), QStringLiteral("where name = :pname and :PName::text <> ':pname'")},
+        {{"id", ColumnKind::Integer}});
     QCOMPARE(q.statement().parameters.size(), 1);
     q.setParam(QStringLiteral("pName"), QStringLiteral("Ana"));
     q.open();

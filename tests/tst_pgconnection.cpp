@@ -17,13 +17,11 @@ Q_DECLARE_METATYPE(wifv::ParameterType)
 
 namespace {
 
-
 QString firstValue(PgConnection &c, const QString &sql)
 {
     pg::Result r = c.execute(sql, {});
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
-
 
 } // namespace
 
@@ -95,11 +93,13 @@ void TestPgConnection::wrongPasswordUnderPreferIsTriedOnceOverTls()
     // The server saw exactly one login for this database, on the TLS line.
     QString log;
     int failures = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((log = logSince(server, mark),
-                              failures = log.count(QStringLiteral("db=%1 FATAL:  password authentication failed")
-                                                       .arg(database))) >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log = logSince(server, mark),
+         failures = log.count(QStringLiteral("db=%1 FATAL:  password authentication failed").arg(database))) >= 1,
+        5000);
     QCOMPARE(failures, 1);
-    const qsizetype at = log.indexOf(QStringLiteral("db=%1 DETAIL:  Connection matched pg_hba.conf line").arg(database));
+    const qsizetype at =
+        log.indexOf(QStringLiteral("db=%1 DETAIL:  Connection matched pg_hba.conf line").arg(database));
     QVERIFY(at >= 0);
     QVERIFY(log.mid(at, 200).contains(QStringLiteral("\"hostssl")));
 }
@@ -108,11 +108,13 @@ void TestPgConnection::serverErrorsGivePrimaryText_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("missing table") << "select * from no_such_table" << "relation \"no_such_table\" does not exist";
+    QTest::newRow("missing table") << "select * from no_such_table"
+                                   << "relation \"no_such_table\" does not exist";
     QTest::newRow("raised with detail and hint")
         << "do $$ begin raise exception 'Factura % exista deja', 'F-1' using detail = 'd', hint = 'h'; end $$"
         << "Factura F-1 exista deja";
-    QTest::newRow("syntax error") << "selec 1" << "syntax error at or near \"selec\"";
+    QTest::newRow("syntax error") << "selec 1"
+                                  << "syntax error at or near \"selec\"";
 }
 
 void TestPgConnection::serverErrorsGivePrimaryText()

@@ -13,11 +13,11 @@ using namespace wifv::test;
 
 namespace {
 
-const QString kSettings = QStringLiteral(
-    "select concat_ws('|', current_setting('search_path'), current_setting('TimeZone'),"
-    " current_setting('DateStyle'), current_setting('geqo'), current_setting('application_name'),"
-    " current_setting('client_encoding'), current_database(), current_user,"
-    " (select ssl::text from pg_stat_ssl where pid = pg_backend_pid()))");
+const QString kSettings =
+    QStringLiteral("select concat_ws('|', current_setting('search_path'), current_setting('TimeZone'),"
+                   " current_setting('DateStyle'), current_setting('geqo'), current_setting('application_name'),"
+                   " current_setting('client_encoding'), current_database(), current_user,"
+                   " (select ssl::text from pg_stat_ssl where pid = pg_backend_pid()))");
 
 // What the server says about a session opened the way the program opens one.
 QString ourSession(SslMode mode)
@@ -50,8 +50,8 @@ void makeCertificate(const QString &folder, const QString &base)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=hostile",
-                   "-keyout", folder + "/" + base + ".key", "-out", folder + "/" + base + ".crt"});
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=hostile", "-keyout",
+                   folder + "/" + base + ".key", "-out", folder + "/" + base + ".crt"});
     QVERIFY(openssl.waitForFinished(60000));
     QCOMPARE(openssl.exitCode(), 0);
 }

@@ -4,10 +4,10 @@
 #include "errordisplay.h"
 #include "invoice.h"
 #include "invoicefixture.h"
-#include "xlsxfixtures.h"
 #include "spreadsheetview.h"
 #include "testservers.h"
 #include "tfimportfactvintra.h"
+#include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
 #include <QApplication>
@@ -248,7 +248,8 @@ void TestSubmission::documentReachesTheFunction()
     QVERIFY(expected.contains(u"Ștefănescu"));
     QCOMPARE(adminQuery(m_server, m_recordDb, "select emitent from received order by n"),
              (QStringList{"ana Ștefan", "ana Ștefan"}));
-    QCOMPARE(adminQuery(m_server, m_recordDb, "select doc from received order by n"), (QStringList{expected, expected}));
+    QCOMPARE(adminQuery(m_server, m_recordDb, "select doc from received order by n"),
+             (QStringList{expected, expected}));
 }
 
 void TestSubmission::functionErrorIsLogged()
@@ -265,7 +266,8 @@ void TestSubmission::unreachableServerIsLogged()
     dmCon->conTavo.setPort(1);
     press();
     QCOMPARE(logLines().size(), 1);
-    QVERIFY2(logLines().front().startsWith(QStringLiteral("Eroare = Cannot connect to host \"%1\", port 1").arg(m_server.host)),
+    QVERIFY2(logLines().front().startsWith(
+                 QStringLiteral("Eroare = Cannot connect to host \"%1\", port 1").arg(m_server.host)),
              qPrintable(logLines().front()));
     QCOMPARE(m_shown, QStringList());
     // The window stays usable: with the right port the same workbook goes in.
@@ -325,10 +327,12 @@ void TestSubmission::sampleFunctionStoresAndRefusesDuplicates()
     press();
     press();
     QCOMPARE(logLines(), (QStringList{"Factura s-a importat", "Eroare = Factura VNT-2025-0042 a fost deja importata"}));
-    QCOMPARE(adminQuery(m_server, db, "select operator || '|' || nr_fact || '|' || data_fact || '|' || cui_eu from factura_vintra"),
+    QCOMPARE(adminQuery(m_server, db,
+                        "select operator || '|' || nr_fact || '|' || data_fact || '|' || cui_eu from factura_vintra"),
              QStringList{"ana Ștefan|VNT-2025-0042|28.07.2025|RO1234567"});
-    QCOMPARE(adminQuery(m_server, db, "select client || '|' || tour || '|' || pret from factura_vintra_poz order by nr"),
-             (QStringList{"Ioana Ștefănescu|Istanbul / Cappadocia|1234,5", "Mihai \"Mișu\" Pop|Antalya|99"}));
+    QCOMPARE(
+        adminQuery(m_server, db, "select client || '|' || tour || '|' || pret from factura_vintra_poz order by nr"),
+        (QStringList{"Ioana Ștefănescu|Istanbul / Cappadocia|1234,5", "Mihai \"Mișu\" Pop|Antalya|99"}));
     adminExec(m_server, "postgres", QStringLiteral("drop database \"%1\"").arg(db));
 }
 
@@ -360,7 +364,8 @@ void TestSubmission::serverStoppedBetweenLoginAndImporta()
     server.stop(); // the company server goes away after the operator logged in
     press();
     QCOMPARE(logLines().size(), 2);
-    const QString expected = QStringLiteral("Eroare = Cannot connect to host \"%1\", port %2").arg(m_server.host).arg(server.port());
+    const QString expected =
+        QStringLiteral("Eroare = Cannot connect to host \"%1\", port %2").arg(m_server.host).arg(server.port());
     QVERIFY2(logLines().last().startsWith(expected), qPrintable(logLines().last()));
     QCOMPARE(m_shown, QStringList());
     QCOMPARE(adminQuery(m_server, m_recordDb, "select count(*) from received"), QStringList{"1"});

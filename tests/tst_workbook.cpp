@@ -124,8 +124,13 @@ void TestWorkbook::orderingAndDuplicates()
     Sheet sheet;
     Cell c;
     c.kind = CellKind::Number;
-    for (auto [row, column, value] : {std::tuple{5u, 1u, 1.0}, {0u, 3u, 2.0}, {5u, 0u, 3.0}, {0u, 3u, 4.0},
-                                      {2u, 2u, 5.0}, {5u, 1u, 6.0}, {5u, 1u, 7.0}}) {
+    for (auto [row, column, value] : {std::tuple{5u, 1u, 1.0},
+                                      {0u, 3u, 2.0},
+                                      {5u, 0u, 3.0},
+                                      {0u, 3u, 4.0},
+                                      {2u, 2u, 5.0},
+                                      {5u, 1u, 6.0},
+                                      {5u, 1u, 7.0}}) {
         c.number = value;
         sheet.append(row, column, c);
     }

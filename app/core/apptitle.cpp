@@ -24,8 +24,14 @@ QString &titleStorage()
 }
 } // namespace
 
-const QString &applicationTitle() { return titleStorage(); }
+const QString &applicationTitle()
+{
+    return titleStorage();
+}
 
-void setApplicationTitle(const QString &title) { titleStorage() = title; }
+void setApplicationTitle(const QString &title)
+{
+    titleStorage() = title;
+}
 
 } // namespace wifv

@@ -2,10 +2,8 @@
 
 namespace wifv {
 
-Error::Error(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toStdString())
-{
-}
+Error::Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString())
+{}
 
 QString exceptionMessage(const std::exception &e)
 {

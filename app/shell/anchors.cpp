@@ -12,8 +12,7 @@ namespace {
 class AnchorFilter : public QObject {
 public:
     AnchorFilter(QWidget *child, int anchors, QSize parentDesign)
-        : QObject(child), m_child(child), m_anchors(anchors), m_design(child->geometry()),
-          m_parentDesign(parentDesign)
+        : QObject(child), m_child(child), m_anchors(anchors), m_design(child->geometry()), m_parentDesign(parentDesign)
     {
         child->parentWidget()->installEventFilter(this);
         apply();

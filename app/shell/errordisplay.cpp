@@ -16,7 +16,10 @@ MessageBoxHook &hook()
 }
 } // namespace
 
-void setMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }
+void setMessageBoxHook(MessageBoxHook h)
+{
+    hook() = std::move(h);
+}
 
 void showError(std::exception_ptr error)
 {

@@ -11,8 +11,8 @@ namespace wifv {
 
 void prepareApplication()
 {
-    setApplicationTitle(
-        applicationTitleFromPath(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()), nativePathSeparator()));
+    setApplicationTitle(applicationTitleFromPath(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+                                                 nativePathSeparator()));
     installDesignFontFallbacks();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/wimportfactvintra.png")));
 }

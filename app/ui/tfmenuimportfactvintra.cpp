@@ -92,13 +92,12 @@ TfMenuImportFactVintra::TfMenuImportFactVintra()
     anchorTo(Shape1, AnchorLeft | AnchorTop | AnchorRight, menuDesign);
 
     LabelUser = makeLabel(PanelMenu, QStringLiteral("LabelUser"), QStringLiteral("LabelUser"), QPoint(6, 23));
-    LabelDataBase = makeLabel(PanelMenu, QStringLiteral("LabelDataBase"), QStringLiteral("LabelDataBase"),
-                              QPoint(6, 2));
+    LabelDataBase =
+        makeLabel(PanelMenu, QStringLiteral("LabelDataBase"), QStringLiteral("LabelDataBase"), QPoint(6, 2));
     LabelDataBase->setWordWrap(true);
     fitWrapped(LabelDataBase);
     Label2 = makeVersionLabel(PanelMenu, QStringLiteral("Label2"), menuDesign);
-    ButtonLogin = makeButton(PanelLogin, QStringLiteral("ButtonLogin"), QStringLiteral("Login"),
-                             QRect(12, 5, 75, 30));
+    ButtonLogin = makeButton(PanelLogin, QStringLiteral("ButtonLogin"), QStringLiteral("Login"), QRect(12, 5, 75, 30));
     Label1 = makeVersionLabel(PanelLogin, QStringLiteral("Label1"), loginDesign);
     Button1 = makeButton(PanelMenu, QStringLiteral("Button1"), QStringLiteral("Import facturi furnizor Vintra"),
                          QRect(12, 64, 197, 25));

@@ -92,8 +92,8 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
     invoice.poz.reserve(size_t(marker - kFirstLineRow));
     for (int row = kFirstLineRow; row < marker; ++row) {
         const Sheet::Row cells = sheet.row(row);
-        invoice.poz.push_back({sheet.at(A, cells), sheet.at(B, cells), sheet.at(C, cells), sheet.at(D, cells),
-                               sheet.at(E, cells)});
+        invoice.poz.push_back(
+            {sheet.at(A, cells), sheet.at(B, cells), sheet.at(C, cells), sheet.at(D, cells), sheet.at(E, cells)});
     }
     return invoice;
 }
@@ -206,8 +206,8 @@ QString invoiceJson(const Invoice &invoice)
     // The exact length is worked out first, so the text is allocated once
     // and written in place.
     static constexpr std::string_view header[] = {"{\"cuiVintra\":", ",\"cuiEu\":", ",\"dataFact\":", ",\"nrFact\":"};
-    static constexpr std::string_view line[] = {"{\"com_int\":", ",\"client\":", ",\"tour\":", ",\"data_sf_tour\":",
-                                                ",\"pret\":"};
+    static constexpr std::string_view line[] = {
+        "{\"com_int\":", ",\"client\":", ",\"tour\":", ",\"data_sf_tour\":", ",\"pret\":"};
     static constexpr std::string_view poz = ",\"poz\":[", end = "]}";
     const QString *headerValues[] = {&invoice.cuiVintra, &invoice.cuiEu, &invoice.dataFact, &invoice.nrFact};
     auto lineValues = [](const InvoiceLine &l) {

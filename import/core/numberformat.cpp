@@ -52,8 +52,8 @@ FormatClass classifyNumberFormat(const QString &code)
             i += 3;
         } else if (lower == u'e' && i + 1 < n && (code.at(i + 1) == u'+' || code.at(i + 1) == u'-')) {
             i += 2; // scientific exponent
-        } else if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's' ||
-                   lower == u'g' || lower == u'e') {
+        } else if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's' || lower == u'g' ||
+                   lower == u'e') {
             qsizetype run = i + 1;
             while (run < n && code.at(run).toLower().unicode() == lower)
                 ++run;

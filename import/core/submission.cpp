@@ -7,8 +7,9 @@ namespace wifv {
 std::unique_ptr<PgQuery> makeImportCall(PgConnection &conTavo)
 {
     // The name stands unquoted, so the server looks it up in lower case.
-    return std::make_unique<PgQuery>(QStringLiteral("o_import_factFI_Vintra"), conTavo,
-                                     QStringList{QStringLiteral("SELECT * FROM o_import_factFI_Vintra(:pemitent, :pjson)")});
+    return std::make_unique<PgQuery>(
+        QStringLiteral("o_import_factFI_Vintra"), conTavo,
+        QStringList{QStringLiteral("SELECT * FROM o_import_factFI_Vintra(:pemitent, :pjson)")});
 }
 
 QString submitInvoice(PgQuery &call, const QString &user, const QString &json)

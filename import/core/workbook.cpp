@@ -70,8 +70,8 @@ Sheet::Row Sheet::row(std::uint32_t row) const
 
 std::optional<Cell> Sheet::Row::cell(std::uint32_t column) const
 {
-    const Slot *it = std::lower_bound(m_begin, m_end, column,
-                                      [](const Slot &s, std::uint32_t c) { return s.column < c; });
+    const Slot *it =
+        std::lower_bound(m_begin, m_end, column, [](const Slot &s, std::uint32_t c) { return s.column < c; });
     if (it == m_end || it->column != column)
         return std::nullopt;
     return unpack(*it);
@@ -113,8 +113,8 @@ void Sheet::finish()
     if (!std::is_sorted(m_slots.begin(), m_slots.end(), less))
         std::stable_sort(m_slots.begin(), m_slots.end(), less);
     // Of cells given twice, the last one read wins: keep the last of each run.
-    const auto out = std::unique(m_slots.rbegin(), m_slots.rend(),
-                                 [](const Slot &a, const Slot &b) { return a.key() == b.key(); });
+    const auto out =
+        std::unique(m_slots.rbegin(), m_slots.rend(), [](const Slot &a, const Slot &b) { return a.key() == b.key(); });
     m_slots.erase(m_slots.begin(), out.base());
 }
 

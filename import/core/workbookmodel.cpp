@@ -2,7 +2,6 @@
 
 #include "celltext.h"
 
-
 namespace wifv {
 
 namespace {

@@ -83,12 +83,12 @@ void TdxSpreadSheet::loadFromFile(const QString &path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                          file.errorString()));
+            throw Error(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                          file.errorString()));
+            throw Error(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     Workbook book;
     {

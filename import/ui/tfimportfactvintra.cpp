@@ -3,11 +3,11 @@
 #include "anchors.h"
 #include "celltext.h"
 #include "dmcon.h"
-#include "invoice.h"
-#include "submission.h"
 #include "errordisplay.h"
 #include "errors.h"
+#include "invoice.h"
 #include "spreadsheetview.h"
+#include "submission.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -44,7 +44,10 @@ std::optional<QString> askForFile(QWidget *parent)
 
 } // namespace
 
-void setOpenFileDialog(OpenFileDialog dialog) { dialogHook() = std::move(dialog); }
+void setOpenFileDialog(OpenFileDialog dialog)
+{
+    dialogHook() = std::move(dialog);
+}
 
 TfImportFactVintra::TfImportFactVintra(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -77,7 +80,8 @@ TfImportFactVintra::TfImportFactVintra(QWidget *parent) : QWidget(parent, Qt::Wi
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true);
-    ButtonImporta = makeButton(this, QStringLiteral("ButtonImporta"), QStringLiteral("Importa"), QRect(144, 27, 99, 25));
+    ButtonImporta =
+        makeButton(this, QStringLiteral("ButtonImporta"), QStringLiteral("Importa"), QRect(144, 27, 99, 25));
     ButtonClear = makeButton(this, QStringLiteral("ButtonClear"), QStringLiteral("Clear"), QRect(305, 27, 75, 25));
 
     anchorTo(dxSpreadSheet1, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom, kClientSize);
@@ -97,7 +101,8 @@ void TfImportFactVintra::ButtonImportaClick()
 {
     dxSpreadSheet1->commitOpenEdit();
     // A failed reading check ends the press here and is shown; nothing is logged.
-    const QString json = invoiceJson(readInvoice(dxSpreadSheet1->workbook(), dxSpreadSheet1->model().regionalSettings()));
+    const QString json =
+        invoiceJson(readInvoice(dxSpreadSheet1->workbook(), dxSpreadSheet1->model().regionalSettings()));
     Memo1->appendPlainText(submitInvoice(*o_import_factFI_Vintra, dmCon->glUser, json));
 }
 

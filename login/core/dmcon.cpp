@@ -37,8 +37,7 @@ TdmCon::TdmCon()
       dsAplicatieMobEmitent(QStringLiteral("dsAplicatieMobEmitent"), conTavo,
                             {QStringLiteral("select *"), QStringLiteral("from aplicatie_mob_emitent"),
                              QStringLiteral("where emitent = :pEmitent"),
-                             QStringLiteral("  and lower(aplicatie_mob) = lower(:pAplicatieMob)"),
-                             QStringLiteral(";")},
+                             QStringLiteral("  and lower(aplicatie_mob) = lower(:pAplicatieMob)"), QStringLiteral(";")},
                             dsAplicatieMobEmitentColumns(), ParameterType::Text),
       dsEu(QStringLiteral("dsEu"), conTavo,
            {QStringLiteral("select *"), QStringLiteral("from eu"), QStringLiteral(";")}, dsEuColumns(),
@@ -53,11 +52,10 @@ TdmCon::TdmCon()
 
 std::unique_ptr<PgQuery> makeDsTavoMobil(PgConnection &conTavoMob)
 {
-    return std::make_unique<PgQuery>(
-        QStringLiteral("dsTavoMobil"), conTavoMob,
-        QStringList{QStringLiteral("select *"), QStringLiteral("from m_firma"),
-                    QStringLiteral("where nume_firma = :pNumeFirma"), QStringLiteral(";")},
-        dsTavoMobilColumns(), ParameterType::Text);
+    return std::make_unique<PgQuery>(QStringLiteral("dsTavoMobil"), conTavoMob,
+                                     QStringList{QStringLiteral("select *"), QStringLiteral("from m_firma"),
+                                                 QStringLiteral("where nume_firma = :pNumeFirma"), QStringLiteral(";")},
+                                     dsTavoMobilColumns(), ParameterType::Text);
 }
 
 } // namespace wifv

@@ -41,10 +41,9 @@ QString systemErrorText(unsigned long code)
         wchar_t *text = nullptr;
         ~LocalBuffer() { LocalFree(text); }
     } buffer;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, static_cast<DWORD>(code), 0,
-                                        reinterpret_cast<wchar_t *>(&buffer.text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t *>(&buffer.text), 0, nullptr);
     QString text = length ? QString::fromWCharArray(buffer.text, static_cast<qsizetype>(length)) : QString();
     // The system's texts end in a full stop and a line break; the message
     // that quotes one is ended by whoever shows it.
@@ -63,8 +62,8 @@ unsigned long writeRefusal(const QString &path)
 {
 #ifdef _WIN32
     const QString native = QDir::toNativeSeparators(path);
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_WRITE,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
@@ -99,7 +98,10 @@ QString homeFolder()
 
 } // namespace
 
-void setAppDataFolderOverride(std::optional<QString> folder) { folderOverride() = std::move(folder); }
+void setAppDataFolderOverride(std::optional<QString> folder)
+{
+    folderOverride() = std::move(folder);
+}
 
 QString appDataFolder()
 {
@@ -177,7 +179,8 @@ void loadLoginFile(LoginTable &table, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         table.close();
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     readLoginStorage(file.readAll(), table);
 }

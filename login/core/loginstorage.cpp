@@ -147,7 +147,8 @@ public:
 
     Token next()
     {
-        while (m_pos < m_b.size() && (m_b[m_pos] == ' ' || m_b[m_pos] == '\t' || m_b[m_pos] == '\r' || m_b[m_pos] == '\n'))
+        while (m_pos < m_b.size() &&
+               (m_b[m_pos] == ' ' || m_b[m_pos] == '\t' || m_b[m_pos] == '\r' || m_b[m_pos] == '\n'))
             ++m_pos;
         Token t;
         if (m_pos >= m_b.size()) {
@@ -196,9 +197,12 @@ private:
     int hexDigit(qint64 i) const
     {
         const unsigned char c = byteAt(i);
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         formatError(i + 1);
     }
 
@@ -303,7 +307,10 @@ public:
 
     bool isPunct(size_t k, char p) { return peek(k).kind == Token::Punct && peek(k).punct == p; }
 
-    bool atKey(const char *name) { return peek().kind == Token::String && sameKey(peek().text, name) && isPunct(1, ':'); }
+    bool atKey(const char *name)
+    {
+        return peek().kind == Token::String && sameKey(peek().text, name) && isPunct(1, ':');
+    }
 
     std::optional<Token> member(const char *name)
     {
@@ -378,8 +385,8 @@ public:
         if (!atKey("class"))
             throw Error(QStringLiteral("[FireDAC][Stan]-712. Cannot read [<unknown>] object"));
         const Token t = *member("class");
-        static const QStringList registered = {"Table", "Column", "View", "Relation", "UniqueConstraint",
-                                               "ForeignKeyConstraint", "CheckConstraint"};
+        static const QStringList registered = {
+            "Table", "Column", "View", "Relation", "UniqueConstraint", "ForeignKeyConstraint", "CheckConstraint"};
         if (t.kind != Token::String)
             formatError(t.end);
         if (!registered.contains(t.text, Qt::CaseInsensitive))

@@ -98,7 +98,8 @@ private:
     PgConnection &m_c;
 };
 
-PgConnection::PgConnection(QString name) : m_name(std::move(name)) {}
+PgConnection::PgConnection(QString name) : m_name(std::move(name))
+{}
 
 PgConnection::~PgConnection() = default;
 
@@ -193,28 +194,67 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
     const QByteArray database = m_database.toUtf8();
     const QByteArray user = m_username.toUtf8();
     const QByteArray password = m_password.toUtf8();
-    const QByteArray appName = m_applicationName.isEmpty() ? QByteArray("wImportFactVintra")
-                                                           : m_applicationName.toUtf8();
+    const QByteArray appName =
+        m_applicationName.isEmpty() ? QByteArray("wImportFactVintra") : m_applicationName.toUtf8();
     const QByteArray timeoutSeconds =
         QByteArray::number(std::max<long long>(1, (m_connectTimeout.count() + 999) / 1000));
 
     // Every keyword that libpq could otherwise take from the environment or
     // the home folder gets an explicit value (an empty value counts as unset).
-    const char *keys[] = {"host", "hostaddr", "port", "dbname", "user", "password",
-                          "passfile", "connect_timeout", "client_encoding", "options",
-                          "application_name", "fallback_application_name", "sslmode",
-                          "sslcompression", "sslcert", "sslkey", "sslrootcert", "sslcrl",
-                          "sslcrldir", "sslsni", "ssl_min_protocol_version",
-                          "ssl_max_protocol_version", "gssencmode", "channel_binding",
-                          "target_session_attrs", "keepalives", nullptr};
-    const char *values[] = {host.constData(), hostAddress.constData(), port.constData(),
-                            database.constData(), user.constData(), password.constData(),
-                            kNoFile, timeoutSeconds.constData(), "UTF8", " ",
-                            appName.constData(), appName.constData(), libpqSslMode,
-                            "0", kNoFile, kNoFile, kNoFile, kNoFile,
-                            kNoFile, "1", "TLSv1.2",
-                            "TLSv1.3", "disable", "prefer",
-                            "any", "1", nullptr};
+    const char *keys[] = {"host",
+                          "hostaddr",
+                          "port",
+                          "dbname",
+                          "user",
+                          "password",
+                          "passfile",
+                          "connect_timeout",
+                          "client_encoding",
+                          "options",
+                          "application_name",
+                          "fallback_application_name",
+                          "sslmode",
+                          "sslcompression",
+                          "sslcert",
+                          "sslkey",
+                          "sslrootcert",
+                          "sslcrl",
+                          "sslcrldir",
+                          "sslsni",
+                          "ssl_min_protocol_version",
+                          "ssl_max_protocol_version",
+                          "gssencmode",
+                          "channel_binding",
+                          "target_session_attrs",
+                          "keepalives",
+                          nullptr};
+    const char *values[] = {host.constData(),
+                            hostAddress.constData(),
+                            port.constData(),
+                            database.constData(),
+                            user.constData(),
+                            password.constData(),
+                            kNoFile,
+                            timeoutSeconds.constData(),
+                            "UTF8",
+                            " ",
+                            appName.constData(),
+                            appName.constData(),
+                            libpqSslMode,
+                            "0",
+                            kNoFile,
+                            kNoFile,
+                            kNoFile,
+                            kNoFile,
+                            kNoFile,
+                            "1",
+                            "TLSv1.2",
+                            "TLSv1.3",
+                            "disable",
+                            "prefer",
+                            "any",
+                            "1",
+                            nullptr};
 
     Attempt result;
     result.conn.reset(PQconnectStartParams(keys, values, 0));
@@ -229,8 +269,7 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
 
     const auto deadline = deadlineAfter(m_connectTimeout);
     ConnStatusType phase = CONNECTION_STARTED;
-    PostgresPollingStatusType poll =
-        PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    PostgresPollingStatusType poll = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     for (;;) {
         if (poll == PGRES_POLLING_OK) {
             result.outcome = Attempt::Outcome::Connected;
@@ -238,8 +277,8 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
         }
         if (poll == PGRES_POLLING_FAILED)
             break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.outcome = Attempt::Outcome::TimedOut;
             result.message = QStringLiteral("Connection to %1 timed out after %2 seconds")
@@ -273,17 +312,15 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
     case CONNECTION_STARTED:
     case CONNECTION_NEEDED:
         result.outcome = Attempt::Outcome::Unreachable;
-        result.message =
-            QStringLiteral("Cannot connect to %1: the server is unreachable or refused the connection")
-                .arg(hostPortText());
+        result.message = QStringLiteral("Cannot connect to %1: the server is unreachable or refused the connection")
+                             .arg(hostPortText());
         break;
     default:
         result.outcome = Attempt::Outcome::Refused;
         if (auto primary = serverPrimaryText(libpqMessage))
             result.message = *primary;
         else
-            result.message = QStringLiteral("Connection to %1 failed: %2")
-                                 .arg(hostPortText(), libpqText(libpqMessage));
+            result.message = QStringLiteral("Connection to %1 failed: %2").arg(hostPortText(), libpqText(libpqMessage));
         break;
     }
     result.conn.reset();
@@ -310,8 +347,8 @@ pg::Result PgConnection::execute(const QString &sql, const std::vector<std::opti
         }
     }
     const std::vector<Oid> types(values.size(), type == ParameterType::Text ? kTextType : kUnresolvedType);
-    pg::Result result(PQexecParams(m_conn.get(), statement.constData(), static_cast<int>(values.size()),
-                                   types.data(), values.data(), nullptr, nullptr, 0));
+    pg::Result result(PQexecParams(m_conn.get(), statement.constData(), static_cast<int>(values.size()), types.data(),
+                                   values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;

@@ -7,9 +7,21 @@ namespace wifv {
 namespace {
 
 enum : unsigned int {
-    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
-    kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114,
-    kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+    kBool = 16,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestamptz = 1184,
+    kTimetz = 1266,
+    kNumeric = 1700,
 };
 
 // varchar(m) reads as short text up to this length, as long text beyond it.
@@ -37,7 +49,7 @@ QString resultTypeName(unsigned int typeOid, int typmod)
     case kVarchar:
         // PQfmod of varchar(m) is m + 4; -1 means no length.
         return (typmod < 0 || typmod - 4 > kMaxShortTextLength) ? QStringLiteral("WideMemo")
-                                                                 : QStringLiteral("WideString");
+                                                                : QStringLiteral("WideString");
     case kBpchar: return QStringLiteral("WideString");
     case kText: return QStringLiteral("WideMemo");
     case kBool: return QStringLiteral("Boolean");
@@ -100,8 +112,8 @@ int PgField::asInteger() const
     return QByteArray(PQgetvalue(m_query->m_result.get(), m_query->m_row, m_resultIndex)).toInt();
 }
 
-PgQuery::PgQuery(QString name, PgConnection &connection, const QStringList &lines,
-                 std::vector<DeclaredColumn> columns, ParameterType parameterType)
+PgQuery::PgQuery(QString name, PgConnection &connection, const QStringList &lines, std::vector<DeclaredColumn> columns,
+                 ParameterType parameterType)
     : m_name(std::move(name)),
       m_connection(&connection),
       m_sql(lines.join(u'\n')),
@@ -161,8 +173,7 @@ void PgQuery::bind(const PGresult *result)
         const int typmod = PQfmod(result, found);
         if (!typeBinds(field.m_column.kind, type, typmod))
             throw Error(QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")
-                            .arg(m_name, wanted, columnKindName(field.m_column.kind),
-                                 resultTypeName(type, typmod)));
+                            .arg(m_name, wanted, columnKindName(field.m_column.kind), resultTypeName(type, typmod)));
         field.m_resultIndex = found;
     }
 }

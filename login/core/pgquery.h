@@ -56,8 +56,8 @@ private:
 // closes. `parameterType` says how the values are declared to the server.
 class PgQuery {
 public:
-    PgQuery(QString name, PgConnection &connection, const QStringList &lines,
-            std::vector<DeclaredColumn> columns = {}, ParameterType parameterType = ParameterType::Untyped);
+    PgQuery(QString name, PgConnection &connection, const QStringList &lines, std::vector<DeclaredColumn> columns = {},
+            ParameterType parameterType = ParameterType::Untyped);
     PgQuery(const PgQuery &) = delete;
     PgQuery &operator=(const PgQuery &) = delete;
 

@@ -4,8 +4,14 @@ namespace wifv {
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // Index just past a quoted run that starts at `from` with `quote`; a doubled
 // quote inside stands for itself.
@@ -56,8 +62,8 @@ ParsedStatement parseParameters(const QString &sql)
         const QChar c = sql.at(i);
         qsizetype end = i + 1;
         if (c == u'\'') {
-            const bool escapes = i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e')
-                                 && (i < 2 || !isNameChar(sql.at(i - 2)));
+            const bool escapes =
+                i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e') && (i < 2 || !isNameChar(sql.at(i - 2)));
             end = skipQuoted(sql, i, c, escapes);
         } else if (c == u'"') {
             end = skipQuoted(sql, i, c, false);

@@ -76,7 +76,10 @@ public:
     std::vector<std::unique_ptr<Sheet>> sheets;
     std::vector<std::string> names;
     ss::iface::import_shared_strings *get_shared_strings() override { return &strings; }
-    ss::iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override { return &resolver; }
+    ss::iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override
+    {
+        return &resolver;
+    }
     ss::iface::import_sheet *append_sheet(ss::sheet_t, std::string_view name) override
     {
         sheets.push_back(std::make_unique<Sheet>());

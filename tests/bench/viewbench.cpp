@@ -73,8 +73,8 @@ int main(int argc, char **argv)
     paintNow(&objects.mainWindow());
     const double onScreen = since(start);
     std::printf("| start-up step | ms since main() |\n|---|---|\n");
-    std::printf("| Qt ready | %.1f |\n| the four objects created | %.1f |\n| main window on screen | %.1f |\n\n", qtReady,
-                created, onScreen);
+    std::printf("| Qt ready | %.1f |\n| the four objects created | %.1f |\n| main window on screen | %.1f |\n\n",
+                qtReady, created, onScreen);
     std::printf("memory with the main window up: %.1f MiB resident, %.1f MiB peak\n\n", statusMiB("VmRSS:"),
                 statusMiB("VmHWM:"));
     if (argc < 2)

@@ -18,11 +18,11 @@
 // own buffer), with handlers that do nothing. Load is the file read
 // whole, the workbook read and the view's model built over it. Peak memory is
 // the process's resident high-water mark, reset before each phase.
+#include "errors.h"
 #include "invoice.h"
 #include "regional.h"
 #include "workbookmodel.h"
 #include "xlsxreader.h"
-#include "errors.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,9 +55,12 @@ QByteArray readFile(const char *path)
 
 // --- the floor -------------------------------------------------------------
 
-void noStart(void *, const XML_Char *, const XML_Char **) {}
-void noEnd(void *, const XML_Char *) {}
-void noText(void *, const XML_Char *, int) {}
+void noStart(void *, const XML_Char *, const XML_Char **)
+{}
+void noEnd(void *, const XML_Char *)
+{}
+void noText(void *, const XML_Char *, int)
+{}
 
 size_t floorPass(const char *path)
 {
@@ -173,13 +176,21 @@ void measureOnce(Figures &f, const std::function<void()> &pass)
 
 bool generate(long lines, const char *out, bool inlineStrings)
 {
-    static const char *first[] = {"Ioana", "Mihai", "Ana", "Radu", "Elena", "Andrei", "Maria", "George",
-                                  "Cristina", "Ștefan", "Irina", "Dan", "Oana", "Vlad", "Bianca", "Tudor"};
-    static const char *last[] = {"Ștefănescu", "Țăranu", "Pop", "Ionescu", "Dumitrașcu", "Vlad", "Șerban",
-                                 "Enache", "Munteanu", "Lungu", "Bălan", "Preda", "Stan", "Marin"};
-    static const char *tours[] = {"Istanbul / Cappadocia", "Antalya - Side", "Istanbul / Bursa", "Izmir & Efes",
-                                  "Bodrum", "Cappadocia (balon)", "Pamukkale", "Antalya - Kemer", "Trabzon",
-                                  "Istanbul 3 nopți", "Marmaris"};
+    static const char *first[] = {"Ioana",    "Mihai",  "Ana",   "Radu", "Elena", "Andrei", "Maria",  "George",
+                                  "Cristina", "Ștefan", "Irina", "Dan",  "Oana",  "Vlad",   "Bianca", "Tudor"};
+    static const char *last[] = {"Ștefănescu", "Țăranu",   "Pop",   "Ionescu", "Dumitrașcu", "Vlad", "Șerban",
+                                 "Enache",     "Munteanu", "Lungu", "Bălan",   "Preda",      "Stan", "Marin"};
+    static const char *tours[] = {"Istanbul / Cappadocia",
+                                  "Antalya - Side",
+                                  "Istanbul / Bursa",
+                                  "Izmir & Efes",
+                                  "Bodrum",
+                                  "Cappadocia (balon)",
+                                  "Pamukkale",
+                                  "Antalya - Kemer",
+                                  "Trabzon",
+                                  "Istanbul 3 nopți",
+                                  "Marmaris"};
     lxw_workbook_options options = {};
     options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(out, &options);
@@ -290,8 +301,9 @@ int main(int argc, char **argv)
             return 0;
         }
         std::printf("workbook   %s\n", path.constData());
-        std::printf("inflated   %.1f MB of parts, %zu cells; process at start %.1f MiB, with the workbook held %.1f MiB\n",
-                    double(inflated) / 1e6, cells, double(baseKiB) / 1024, double(loadedKiB) / 1024);
+        std::printf(
+            "inflated   %.1f MB of parts, %zu cells; process at start %.1f MiB, with the workbook held %.1f MiB\n",
+            double(inflated) / 1e6, cells, double(baseKiB) / 1024, double(loadedKiB) / 1024);
         std::printf("runs       %d (median, max - min)\n\n", runs);
         std::printf("| stage | median | spread | ratio to floor | peak memory |\n|---|---|---|---|---|\n");
         const auto row = [&](const char *name, const Figures &f) {

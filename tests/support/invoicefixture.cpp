@@ -48,8 +48,8 @@ QByteArray invoiceWorkbook(const InvoiceCells &cells)
                 worksheet_write_number(ws, row, col, v.toDouble(), nullptr);
             } else if (v.typeId() == QMetaType::QDateTime) {
                 const QDateTime t = v.toDateTime();
-                lxw_datetime dt = {t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                                   t.time().minute(), double(t.time().second())};
+                lxw_datetime dt = {t.date().year(), t.date().month(),  t.date().day(),
+                                   t.time().hour(), t.time().minute(), double(t.time().second())};
                 worksheet_write_datetime(ws, row, col, &dt, date);
             } else {
                 worksheet_write_string(ws, row, col, v.toString().toUtf8().constData(), nullptr);

@@ -41,11 +41,11 @@ Server server(const char *portKey, const char *logKey)
 
 pg::Conn adminConnect(const Server &server, const QString &database)
 {
-    const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
-                     db = database.toUtf8(), pw = password().toUtf8();
+    const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port), db = database.toUtf8(),
+                     pw = password().toUtf8();
     const char *keys[] = {"host", "port", "dbname", "user", "password", "sslmode", nullptr};
-    const char *values[] = {host.constData(), port.constData(), db.constData(), "tavo", pw.constData(),
-                            "prefer", nullptr};
+    const char *values[] = {host.constData(), port.constData(), db.constData(), "tavo",
+                            pw.constData(),   "prefer",         nullptr};
     pg::Conn conn(PQconnectdbParams(keys, values, 0));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw std::runtime_error(std::string("admin connection failed: ") + PQerrorMessage(conn.get()));
@@ -54,10 +54,22 @@ pg::Conn adminConnect(const Server &server, const QString &database)
 
 } // namespace
 
-Server tlsServer() { return server("WIFV_PG_TLS_PORT", "WIFV_PG_TLS_LOG"); }
-Server plainServer() { return server("WIFV_PG_PLAIN_PORT", "WIFV_PG_PLAIN_LOG"); }
-QString password() { return QStringLiteral(WIFV_DB_PASSWORD); }
-QString sourceDir() { return QStringLiteral(WIFV_SOURCE_DIR); }
+Server tlsServer()
+{
+    return server("WIFV_PG_TLS_PORT", "WIFV_PG_TLS_LOG");
+}
+Server plainServer()
+{
+    return server("WIFV_PG_PLAIN_PORT", "WIFV_PG_PLAIN_LOG");
+}
+QString password()
+{
+    return QStringLiteral(WIFV_DB_PASSWORD);
+}
+QString sourceDir()
+{
+    return QStringLiteral(WIFV_SOURCE_DIR);
+}
 
 QStringList adminQuery(const Server &server, const QString &database, const QString &sql)
 {

@@ -8,7 +8,6 @@
 
 #include <libpq-fe.h>
 
-
 namespace wifv::test {
 
 // One of the two throwaway servers started for the test run.

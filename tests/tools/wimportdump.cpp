@@ -108,12 +108,12 @@ Workbook loadWorkbook(const QString &path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                          file.errorString()));
+            throw Error(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                          file.errorString()));
+            throw Error(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     return readXlsx(bytes);
 }
@@ -224,8 +224,8 @@ void dump(Output &out, const QString &path, const RegionalSettings &regional)
                   QString::number(cells.size())});
         for (const Placed &p : cells)
             out.line({QStringLiteral("CELL"), columnLetters(p.column) + QString::number(p.row + 1), kindOf(p.cell),
-                      escaped(valueOf(book, p.cell)), escaped(book.format(p.cell)),
-                      classOf(book.formatClass(p.cell)), escaped(cellText(book, p.cell, regional))});
+                      escaped(valueOf(book, p.cell)), escaped(book.format(p.cell)), classOf(book.formatClass(p.cell)),
+                      escaped(cellText(book, p.cell, regional))});
     }
 }
 
