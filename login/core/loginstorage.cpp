@@ -1,6 +1,7 @@
 #include "loginstorage.h"
 
 #include "errors.h"
+#include "jsonlexer.h"
 
 #include <QStringList>
 
@@ -125,153 +126,11 @@ QByteArray writeLoginStorage(const LoginTable &table)
 
 } // namespace wifv
 
+// The reader: the text is parsed into the stored document first, and the
+// document's table then becomes the table's rows.
 namespace wifv {
 
 namespace {
-
-struct Token {
-    enum Kind { End, Punct, True, False, Null, String, Number } kind = End;
-    char punct = 0;
-    QString text;
-    qint64 end = 0; // offset just past the token
-};
-
-[[noreturn]] void formatError(qint64 position)
-{
-    throw Error(QStringLiteral("[FireDAC][Stan]-719. Invalid JSON storage format. Position [%1]").arg(position));
-}
-
-class Lexer {
-public:
-    Lexer(const QByteArray &bytes, qint64 from) : m_b(bytes), m_pos(from) {}
-
-    Token next()
-    {
-        while (m_pos < m_b.size() &&
-               (m_b[m_pos] == ' ' || m_b[m_pos] == '\t' || m_b[m_pos] == '\r' || m_b[m_pos] == '\n'))
-            ++m_pos;
-        Token t;
-        if (m_pos >= m_b.size()) {
-            t.end = m_pos;
-            return t;
-        }
-        const char c = m_b[m_pos];
-        if (QByteArrayView(",:{}[]").contains(c)) {
-            t.kind = Token::Punct;
-            t.punct = c;
-            t.text = QChar(c);
-            t.end = ++m_pos;
-        } else if (c == 't' || c == 'f' || c == 'n') {
-            const char *word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-            for (const char *w = word; *w; ++w, ++m_pos)
-                if (m_pos >= m_b.size() || m_b[m_pos] != *w)
-                    formatError(std::min<qint64>(m_pos + 1, m_b.size()));
-            t.kind = c == 't' ? Token::True : c == 'f' ? Token::False : Token::Null;
-            t.text = QString::fromLatin1(word);
-            t.end = m_pos;
-        } else if (c == '"') {
-            t.kind = Token::String;
-            t.text = readString();
-            t.end = m_pos;
-        } else if (QByteArrayView("+-.0123456789Ee").contains(c)) {
-            const qsizetype start = m_pos;
-            while (m_pos < m_b.size() && QByteArrayView("+-.0123456789Ee").contains(m_b[m_pos]))
-                ++m_pos;
-            t.kind = Token::Number;
-            t.text = QString::fromLatin1(m_b.mid(start, m_pos - start));
-            t.end = m_pos;
-        } else {
-            formatError(m_pos + 1);
-        }
-        return t;
-    }
-
-private:
-    unsigned char byteAt(qint64 i) const
-    {
-        if (i >= m_b.size())
-            formatError(m_b.size());
-        return static_cast<unsigned char>(m_b[i]);
-    }
-
-    int hexDigit(qint64 i) const
-    {
-        const unsigned char c = byteAt(i);
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        formatError(i + 1);
-    }
-
-    unsigned continuation(qint64 i) const
-    {
-        const unsigned char c = byteAt(i);
-        if ((c & 0xC0) != 0x80)
-            formatError(i + 1);
-        return c & 0x3F;
-    }
-
-    QString readString()
-    {
-        QString out;
-        ++m_pos; // opening quote
-        for (;;) {
-            const unsigned char c = byteAt(m_pos);
-            if (c == '"') {
-                ++m_pos;
-                return out;
-            }
-            if (c == '\\') {
-                const unsigned char e = byteAt(m_pos + 1);
-                m_pos += 2;
-                switch (e) {
-                case '"': out += u'"'; break;
-                case '\\': out += u'\\'; break;
-                case '/': out += u'/'; break;
-                case 'b': out += QChar(8); break;
-                case 'f': out += QChar(12); break;
-                case 'n': out += QChar(10); break;
-                case 'r': out += QChar(13); break;
-                case 't': out += QChar(9); break;
-                case 'u': {
-                    int code = 0;
-                    for (int k = 0; k < 4; ++k)
-                        code = code * 16 + hexDigit(m_pos + k);
-                    out += QChar(char16_t(code));
-                    m_pos += 4;
-                    break;
-                }
-                default: formatError(m_pos);
-                }
-            } else if (c < 0x80) {
-                out += QChar(c); // raw control characters are taken unchanged
-                ++m_pos;
-            } else if (c >= 0xC0 && c < 0xE0) {
-                out += QChar(char16_t(((c & 0x1F) << 6) | continuation(m_pos + 1)));
-                m_pos += 2;
-            } else if (c >= 0xE0 && c < 0xF0) {
-                const unsigned second = continuation(m_pos + 1);
-                out += QChar(char16_t(((c & 0x0F) << 12) | (second << 6) | continuation(m_pos + 2)));
-                m_pos += 3;
-            } else {
-                formatError(m_pos + 1);
-            }
-        }
-    }
-
-    const QByteArray &m_b;
-    qint64 m_pos;
-};
-
-struct FileTable {
-    QString name;
-    std::vector<QString> columns;
-    std::vector<std::pair<std::optional<quint32>, std::vector<std::optional<QString>>>> rows;
-    std::vector<RowState> priorStates;
-};
 
 bool sameKey(const QString &a, const char *b)
 {
@@ -285,62 +144,62 @@ class Reader {
 public:
     Reader(const QByteArray &bytes, qint64 from) : m_lexer(bytes, from) {}
 
-    const Token &peek(size_t k = 0)
+    const JsonToken &peek(size_t k = 0)
     {
         // Commas only separate members and items; the order of the reads
         // gives the structure.
         while (m_ahead.size() <= k) {
-            Token t = m_lexer.next();
-            if (t.kind != Token::Punct || t.punct != ',')
+            JsonToken t = m_lexer.next();
+            if (t.kind != JsonToken::Punct || t.punct != ',')
                 m_ahead.push_back(std::move(t));
         }
         return m_ahead[k];
     }
 
-    Token take()
+    JsonToken take()
     {
         peek();
-        Token t = std::move(m_ahead.front());
+        JsonToken t = std::move(m_ahead.front());
         m_ahead.erase(m_ahead.begin());
         return t;
     }
 
-    bool isPunct(size_t k, char p) { return peek(k).kind == Token::Punct && peek(k).punct == p; }
+    bool isPunct(size_t k, char p) { return peek(k).kind == JsonToken::Punct && peek(k).punct == p; }
 
     bool atKey(const char *name)
     {
-        return peek().kind == Token::String && sameKey(peek().text, name) && isPunct(1, ':');
+        return peek().kind == JsonToken::String && sameKey(peek().text, name) && isPunct(1, ':');
     }
 
-    std::optional<Token> member(const char *name)
+    std::optional<JsonToken> member(const char *name)
     {
         if (!atKey(name))
             return std::nullopt;
         take();
         take();
-        Token value = take();
-        if (value.kind == Token::End || value.kind == Token::Punct)
-            formatError(value.end);
+        JsonToken value = take();
+        if (value.kind == JsonToken::End || value.kind == JsonToken::Punct)
+            throwInvalidJsonStorage(value.end);
         return value;
     }
 
     bool readBool(const char *name, bool fallback)
     {
         const auto t = member(name);
-        if (!t || t->kind == Token::Null)
+        if (!t || t->kind == JsonToken::Null)
             return fallback;
-        if (t->kind != Token::True && t->kind != Token::False)
-            formatError(t->end);
-        return t->kind == Token::True;
+        if (t->kind != JsonToken::True && t->kind != JsonToken::False)
+            throwInvalidJsonStorage(t->end);
+        return t->kind == JsonToken::True;
     }
 
     qint64 readInt(const char *name, qint64 fallback)
     {
         const auto t = member(name);
-        if (!t || t->kind == Token::Null)
+        if (!t || t->kind == JsonToken::Null)
             return fallback;
-        if (t->kind != Token::Number)
-            formatError(t->end);
+        if (t->kind != JsonToken::Number)
+            throwInvalidJsonStorage(t->end);
         bool ok = false;
         const qint64 v = t->text.toLongLong(&ok);
         if (!ok)
@@ -351,10 +210,10 @@ public:
     QString readText(const char *name, const QString &fallback = {})
     {
         const auto t = member(name);
-        if (!t || t->kind == Token::Null)
+        if (!t || t->kind == JsonToken::Null)
             return fallback;
-        if (t->kind != Token::String)
-            formatError(t->end);
+        if (t->kind != JsonToken::String)
+            throwInvalidJsonStorage(t->end);
         return t->text;
     }
 
@@ -369,9 +228,9 @@ public:
 
     void leave(char close)
     {
-        const Token t = take();
-        if (t.kind != Token::Punct || t.punct != close)
-            formatError(t.end);
+        const JsonToken t = take();
+        if (t.kind != JsonToken::Punct || t.punct != close)
+            throwInvalidJsonStorage(t.end);
     }
 
     // The next item of a list, when one starts here; its kind from "class".
@@ -384,24 +243,24 @@ public:
             return true;
         if (!atKey("class"))
             throw Error(QStringLiteral("[FireDAC][Stan]-712. Cannot read [<unknown>] object"));
-        const Token t = *member("class");
+        const JsonToken t = *member("class");
         static const QStringList registered = {
             "Table", "Column", "View", "Relation", "UniqueConstraint", "ForeignKeyConstraint", "CheckConstraint"};
-        if (t.kind != Token::String)
-            formatError(t.end);
+        if (t.kind != JsonToken::String)
+            throwInvalidJsonStorage(t.end);
         if (!registered.contains(t.text, Qt::CaseInsensitive))
             throw Error(QStringLiteral("[FireDAC][Stan]-715. Class [%1] is not registered").arg(t.text));
         // Constraints, views and relations do not occur in this table's files.
         if (!sameKey(t.text, kind))
-            formatError(t.end);
+            throwInvalidJsonStorage(t.end);
         return true;
     }
 
     qint64 position() { return peek().end; }
 
 private:
-    Lexer m_lexer;
-    std::vector<Token> m_ahead;
+    JsonLexer m_lexer;
+    std::vector<JsonToken> m_ahead;
 };
 
 std::optional<RowState> stateFromName(const QString &name)
@@ -419,7 +278,7 @@ void readFlags(Reader &r, std::initializer_list<const char *> keys)
         r.readBool(k, false);
 }
 
-void readColumn(Reader &r, FileTable &table)
+void readColumn(Reader &r, StoredTable &table)
 {
     QString name = r.readText("Name");
     r.readText("SourceName");
@@ -448,7 +307,7 @@ void readColumn(Reader &r, FileTable &table)
     table.columns.push_back(name);
 }
 
-void readRow(Reader &r, FileTable &table)
+void readRow(Reader &r, StoredTable &table)
 {
     std::optional<quint32> rowId;
     if (const auto id = r.readInt("RowID", -1); id >= 0) {
@@ -461,15 +320,15 @@ void readRow(Reader &r, FileTable &table)
     const qint64 priorPos = r.position();
     const auto prior = stateFromName(r.readText("RowPriorState", QStringLiteral("Detached")));
     if (!state)
-        formatError(statePos);
+        throwInvalidJsonStorage(statePos);
     if (!prior)
-        formatError(priorPos);
+        throwInvalidJsonStorage(priorPos);
     std::vector<std::optional<QString>> values(table.columns.size());
     if (r.atKey("Original")) {
         r.enter("Original", '{');
         for (size_t i = 0; i < table.columns.size(); ++i) {
             const QByteArray key = table.columns[i].toUtf8();
-            if (const auto t = r.member(key.constData()); t && t->kind != Token::Null)
+            if (const auto t = r.member(key.constData()); t && t->kind != JsonToken::Null)
                 values[i] = t->text;
         }
         r.leave('}');
@@ -477,13 +336,12 @@ void readRow(Reader &r, FileTable &table)
     // Rows with an error, or with current or proposed versions, never occur
     // in this table's files; such a row is refused rather than guessed at.
     r.leave('}');
-    table.rows.emplace_back(rowId, std::move(values));
-    table.priorStates.push_back(*prior);
+    table.rows.push_back({rowId, *prior, std::move(values)});
 }
 
-FileTable readTable(Reader &r)
+StoredTable readTable(Reader &r)
 {
-    FileTable table;
+    StoredTable table;
     table.name = r.readText("Name", QStringLiteral("Table"));
     r.readText("SourceName");
     r.readInt("SourceID", 0);
@@ -501,7 +359,7 @@ FileTable readTable(Reader &r)
     for (const char *list : {"ConstraintList", "ViewList"}) {
         r.enter(list, '[');
         while (r.nextItem(list == std::string_view("ViewList") ? "View" : "UniqueConstraint"))
-            formatError(r.position());
+            throwInvalidJsonStorage(r.position());
         r.leave(']');
     }
     r.enter("RowList", '[');
@@ -512,20 +370,9 @@ FileTable readTable(Reader &r)
     return table;
 }
 
-} // namespace
-
-void readLoginStorage(const QByteArray &bytes, LoginTable &table)
+// The manager object: its tables, relations and updates journal.
+void readManager(Reader &r, StoredDocument &document)
 {
-    table.close();
-    const qint64 from = bytes.startsWith(kBom) ? 3 : 0;
-    Reader r(bytes, from);
-    const Token first = r.take();
-    if (first.kind != Token::Punct || first.punct != '{')
-        formatError(first.end);
-    const bool wrapped = r.atKey("FDBS") && r.isPunct(2, '{');
-    if (wrapped)
-        r.enter("FDBS", '{');
-    r.readInt("Version", 16);
     r.enter("Manager", '{');
     r.readText("Name");
     r.readBool("CaseSensitive", true);
@@ -534,18 +381,16 @@ void readLoginStorage(const QByteArray &bytes, LoginTable &table)
     const bool journal = r.readBool("UpdatesRegistry", false);
     readFlags(r, {"Round2Scale", "CheckPrecision", "StrsTrim2Len", "CheckNotNull", "CheckReadOnly"});
     r.enter("TableList", '[');
-    std::vector<FileTable> tables;
     while (r.nextItem("Table"))
-        tables.push_back(readTable(r));
+        document.tables.push_back(readTable(r));
     r.leave(']');
     r.enter("RelationList", '[');
     while (r.nextItem("Relation"))
-        formatError(r.position());
+        throwInvalidJsonStorage(r.position());
     r.leave(']');
-    qint64 savePoint = 0;
     if (journal) {
         r.enter("UpdatesJournal", '{');
-        savePoint = r.readInt("SavePoint", 0);
+        document.savePoint = r.readInt("SavePoint", 0);
         r.enter("Changes", '[');
         while (r.nextItem(nullptr)) {
             r.readInt("TabID", 0);
@@ -557,48 +402,88 @@ void readLoginStorage(const QByteArray &bytes, LoginTable &table)
         r.leave('}');
     }
     r.leave('}');
+}
+
+} // namespace
+
+StoredDocument parseLoginStorage(const QByteArray &bytes)
+{
+    const qint64 from = bytes.startsWith(kBom) ? 3 : 0;
+    Reader r(bytes, from);
+    const JsonToken first = r.take();
+    if (first.kind != JsonToken::Punct || first.punct != '{')
+        throwInvalidJsonStorage(first.end);
+    const bool wrapped = r.atKey("FDBS") && r.isPunct(2, '{');
+    if (wrapped)
+        r.enter("FDBS", '{');
+    r.readInt("Version", 16);
+    StoredDocument document;
+    readManager(r, document);
     if (wrapped)
         r.leave('}');
     r.leave('}');
+    return document;
+}
 
-    const FileTable *chosen = nullptr;
-    for (const auto &t : tables)
-        if (sameKey(t.name, "dsLogin")) {
-            chosen = &t;
-            break;
-        }
-    if (!chosen && !tables.empty())
-        chosen = &tables.front();
+namespace {
 
+// The table named like the dataset, else the first one; none when empty.
+const StoredTable *chooseTable(const StoredDocument &document)
+{
+    for (const auto &t : document.tables)
+        if (sameKey(t.name, "dsLogin"))
+            return &t;
+    return document.tables.empty() ? nullptr : &document.tables.front();
+}
+
+std::optional<size_t> columnIndex(const StoredTable &table, const char *name)
+{
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        if (sameKey(table.columns[i], name))
+            return i;
+    return std::nullopt;
+}
+
+std::vector<LoginRow> loginRows(const StoredTable &table)
+{
+    const auto company = columnIndex(table, "company");
+    const auto username = columnIndex(table, "username");
+    // A row stored without an identifier gets the next free one.
+    quint32 next = 0;
+    for (const StoredRow &stored : table.rows)
+        if (stored.rowId)
+            next = std::max(next, *stored.rowId + 1);
     std::vector<LoginRow> rows;
-    if (chosen) {
-        auto indexOf = [&](const char *name) -> int {
-            for (size_t i = 0; i < chosen->columns.size(); ++i)
-                if (sameKey(chosen->columns[i], name))
-                    return int(i);
-            return -1;
-        };
-        const int company = indexOf("company"), username = indexOf("username");
-        quint32 next = 0;
-        for (const auto &[id, values] : chosen->rows)
-            if (id)
-                next = std::max(next, *id + 1);
-        for (size_t i = 0; i < chosen->rows.size(); ++i) {
-            const auto &[id, values] = chosen->rows[i];
-            LoginRow row;
-            row.rowId = id ? *id : next++;
-            row.priorState = chosen->priorStates[i];
-            if (company >= 0)
-                row.company = values[size_t(company)];
-            if (username >= 0)
-                row.username = values[size_t(username)];
-            rows.push_back(std::move(row));
-        }
+    rows.reserve(table.rows.size());
+    for (const StoredRow &stored : table.rows) {
+        LoginRow row;
+        row.rowId = stored.rowId ? *stored.rowId : next++;
+        row.priorState = stored.priorState;
+        if (company)
+            row.company = stored.values[*company];
+        if (username)
+            row.username = stored.values[*username];
+        rows.push_back(std::move(row));
     }
-    if (savePoint < INT_MIN || savePoint > INT_MAX)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(savePoint));
-    table.assign(std::move(rows), int(savePoint));
+    return rows;
+}
+
+} // namespace
+
+void loadStoredDocument(const StoredDocument &document, LoginTable &table)
+{
+    const StoredTable *chosen = chooseTable(document);
+    std::vector<LoginRow> rows = chosen ? loginRows(*chosen) : std::vector<LoginRow>();
+    if (document.savePoint < INT_MIN || document.savePoint > INT_MAX)
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(document.savePoint));
+    table.assign(std::move(rows), int(document.savePoint));
     table.open();
+}
+
+void readLoginStorage(const QByteArray &bytes, LoginTable &table)
+{
+    table.close();
+    loadStoredDocument(parseLoginStorage(bytes), table);
 }
 
 } // namespace wifv
