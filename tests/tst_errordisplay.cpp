@@ -15,7 +15,7 @@ class TestErrorDisplay : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { setApplicationTitle(QStringLiteral("wimportfactvintra")); }
-    void cleanup() { setMessageBoxHook({}); }
+    void cleanup() { setMessageBoxSeam({}); }
     void guardShowsEscapingError_data();
     void guardShowsEscapingError();
     void guardShowsNothingForAbort();
@@ -50,7 +50,7 @@ void TestErrorDisplay::guardShowsEscapingError()
 
     QStringList boxes;
     QWidget *owner = nullptr;
-    setMessageBoxHook([&](QWidget *o, const QString &caption, const QString &text) {
+    setMessageBoxSeam([&](QWidget *o, const QString &caption, const QString &text) {
         owner = o;
         boxes << caption << text;
     });
@@ -74,7 +74,7 @@ void TestErrorDisplay::guardShowsEscapingError()
 void TestErrorDisplay::guardShowsNothingForAbort()
 {
     int calls = 0;
-    setMessageBoxHook([&](QWidget *, const QString &, const QString &) { ++calls; });
+    setMessageBoxSeam([&](QWidget *, const QString &, const QString &) { ++calls; });
     guarded([] { throw Abort(); });
     QCOMPARE(calls, 0);
     guarded([] { throw std::runtime_error("x"); });
@@ -84,7 +84,7 @@ void TestErrorDisplay::guardShowsNothingForAbort()
 void TestErrorDisplay::guardRunsHandlerToCompletion()
 {
     int calls = 0;
-    setMessageBoxHook([&](QWidget *, const QString &, const QString &) { ++calls; });
+    setMessageBoxSeam([&](QWidget *, const QString &, const QString &) { ++calls; });
     int steps = 0;
     guarded([&] { steps = 2; });
     QCOMPARE(steps, 2);

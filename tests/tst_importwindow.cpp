@@ -9,19 +9,19 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <memory>
 #include <xlsxwriter.h>
@@ -95,18 +95,19 @@ void TestImportWindow::init()
     m_dm = std::make_unique<TdmCon>();
     dmCon = m_dm.get();
     m_window = std::make_unique<TfImportFactVintra>(nullptr);
-    m_window->dxSpreadSheet1->model().setRegionalSettings({u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")});
+    m_window->dxSpreadSheet1->model().setRegionalSettings(
+        {u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_shown.clear();
-    setMessageBoxHook([this](QWidget *, const QString &, const QString &text) { m_shown << text; });
-    setOpenFileDialog([this](QWidget *) { return m_answer; });
+    setMessageBoxSeam([this](QWidget *, const QString &, const QString &text) { m_shown << text; });
+    setOpenFileDialogSeam([this](QWidget *) { return m_answer; });
 }
 
 void TestImportWindow::cleanup()
 {
-    setMessageBoxHook({});
-    setOpenFileDialog({});
+    setMessageBoxSeam({});
+    setOpenFileDialogSeam({});
     m_window.reset();
     dmCon = nullptr;
     m_dm.reset();
@@ -204,18 +205,13 @@ void TestImportWindow::failedLoadsKeepThePreviousWorkbook_data()
     QTest::newRow("missing file") << "" << QByteArray() << "Cannot open file";
     QTest::newRow("encrypted package") << "secret.xlsx" << zipParts(unzipParts(good), "parola")
                                        << "Unsupported document format.";
-    QTest::newRow("entity expansion") << "laughs.xlsx"
-                                      << derive(good, [](auto &p) {
-                                             p["xl/worksheets/sheet2.xml"].replace(
-                                                 "<worksheet ", "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
-                                                                "\"&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet ");
-                                         })
-                                      << "The workbook is damaged: invalid XML at line";
-    QTest::newRow("reference past the sheet") << "xfe.xlsx"
-                                              << derive(good, [](auto &p) {
-                                                     p["xl/worksheets/sheet1.xml"].replace("r=\"A1\"", "r=\"XFE1\"");
-                                                 })
-                                              << "The workbook is damaged: invalid cell reference \"XFE1\"";
+    QTest::newRow("entity expansion") << "laughs.xlsx" << derive(good, [](auto &p) {
+        p["xl/worksheets/sheet2.xml"].replace("<worksheet ", "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                                                             "\"&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet ");
+    }) << "The workbook is damaged: invalid XML at line";
+    QTest::newRow("reference past the sheet")
+        << "xfe.xlsx" << derive(good, [](auto &p) { p["xl/worksheets/sheet1.xml"].replace("r=\"A1\"", "r=\"XFE1\""); })
+        << "The workbook is damaged: invalid cell reference \"XFE1\"";
 }
 
 void TestImportWindow::failedLoadsKeepThePreviousWorkbook()
@@ -335,10 +331,14 @@ void TestImportWindow::tabMovesTheFocus_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("choose file to the view") << "ButtonAlegeFisier" << "dxSpreadSheet1Grid";
-    QTest::newRow("log to Importa") << "Memo1" << "ButtonImporta";
-    QTest::newRow("Importa to Clear") << "ButtonImporta" << "ButtonClear";
-    QTest::newRow("Clear back to choose file") << "ButtonClear" << "ButtonAlegeFisier";
+    QTest::newRow("choose file to the view") << "ButtonAlegeFisier"
+                                             << "dxSpreadSheet1Grid";
+    QTest::newRow("log to Importa") << "Memo1"
+                                    << "ButtonImporta";
+    QTest::newRow("Importa to Clear") << "ButtonImporta"
+                                      << "ButtonClear";
+    QTest::newRow("Clear back to choose file") << "ButtonClear"
+                                               << "ButtonAlegeFisier";
 }
 
 void TestImportWindow::tabMovesTheFocus()

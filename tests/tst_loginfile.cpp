@@ -76,9 +76,9 @@ void TestLoginFile::joinRule()
 {
     QFETCH(QString, folder);
     QFETCH(QString, expected);
-    setAppDataFolderOverride(folder);
+    setAppDataFolderSeam([folder] { return folder; });
     QCOMPARE(loginFilePath(), expected);
-    setAppDataFolderOverride(std::nullopt);
+    setAppDataFolderSeam({});
 }
 
 void TestLoginFile::saveAndLoad()
@@ -188,16 +188,25 @@ void TestLoginFile::applicationDataFolder()
     const QString xdg = m_tmp->filePath(QStringLiteral("new/xdg"));
     qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
     QCOMPARE(appDataFolder(), xdg);
-    QVERIFY(QFileInfo(xdg).isDir());
-    QCOMPARE(QFileInfo(xdg).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(loginFilePath(), xdg + QStringLiteral("/TavoLorun.json"));
+    // Asking makes nothing; the save makes the folder, for its owner only.
+    QVERIFY(!QFileInfo::exists(m_tmp->filePath(QStringLiteral("new"))));
+    LoginTable t = typed(QStringLiteral("Firma"), QStringLiteral("ana"));
+    saveRememberedLogin(t);
+    QCOMPARE(contents(xdg + QStringLiteral("/TavoLorun.json")), writeLoginStorage(t));
+    for (const QString &made : {xdg, m_tmp->filePath(QStringLiteral("new"))})
+        QCOMPARE(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
 
     // A home folder that does not exist yet is made with it.
     qunsetenv("XDG_CONFIG_HOME");
     const QString home = m_tmp->filePath(QStringLiteral("home/ana"));
     qputenv("HOME", home.toUtf8());
     QCOMPARE(appDataFolder(), home + QStringLiteral("/.config"));
-    QVERIFY(QFileInfo(home + QStringLiteral("/.config")).isDir());
     QCOMPARE(loginFilePath(), home + QStringLiteral("/.config/TavoLorun.json"));
+    QVERIFY(!QFileInfo::exists(m_tmp->filePath(QStringLiteral("home"))));
+    saveRememberedLogin(t);
+    QCOMPARE(contents(home + QStringLiteral("/.config/TavoLorun.json")), writeLoginStorage(t));
 
     savedXdg.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", savedXdg);
     qputenv("HOME", savedHome);

@@ -216,13 +216,13 @@ void TestSubmission::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->LoadWorkbook(m_workbookPath);
     m_shown.clear();
-    setMessageBoxHook([this](QWidget *, const QString &, const QString &text) { m_shown << text; });
+    setMessageBoxSeam([this](QWidget *, const QString &, const QString &text) { m_shown << text; });
     adminExec(m_server, m_recordDb, "delete from received");
 }
 
 void TestSubmission::cleanup()
 {
-    setMessageBoxHook({});
+    setMessageBoxSeam({});
     m_window.reset();
     dmCon = nullptr;
     m_dm.reset();

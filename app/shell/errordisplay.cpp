@@ -9,16 +9,16 @@
 namespace wifv {
 
 namespace {
-MessageBoxHook &hook()
+MessageBoxSeam &messageBoxSeam()
 {
-    static MessageBoxHook h;
-    return h;
+    static MessageBoxSeam seam;
+    return seam;
 }
 } // namespace
 
-void setMessageBoxHook(MessageBoxHook h)
+void setMessageBoxSeam(MessageBoxSeam seam)
 {
-    hook() = std::move(h);
+    messageBoxSeam() = std::move(seam);
 }
 
 void showError(std::exception_ptr error)
@@ -32,8 +32,8 @@ void showError(std::exception_ptr error)
     if (!text)
         return;
     QWidget *owner = QApplication::activeWindow();
-    if (hook()) {
-        hook()(owner, applicationTitle(), *text);
+    if (messageBoxSeam()) {
+        messageBoxSeam()(owner, applicationTitle(), *text);
         return;
     }
     QMessageBox box(QMessageBox::Critical, applicationTitle(), *text, QMessageBox::Ok, owner);

@@ -10,10 +10,10 @@ class QWidget;
 
 namespace wifv {
 
-// Shows a message box; tests replace it to read what would have been shown.
-using MessageBoxHook = std::function<void(QWidget *owner, const QString &caption, const QString &text)>;
-// An empty hook restores the real message box.
-void setMessageBoxHook(MessageBoxHook hook);
+// The message box of the error display; tests replace it to read what
+// would have been shown.
+using MessageBoxSeam = std::function<void(QWidget *owner, const QString &caption, const QString &text)>;
+void setMessageBoxSeam(MessageBoxSeam seam); // empty restores the real one
 
 // Shows an escaping exception: a critical message box with the application
 // title as caption and one OK button, owned by the active window. An Abort

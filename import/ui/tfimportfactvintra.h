@@ -15,10 +15,10 @@ namespace wifv {
 class TdxSpreadSheet;
 class PgQuery;
 
-// The open-file dialog's answer: the chosen path, or nothing when cancelled.
-using OpenFileDialog = std::function<std::optional<QString>(QWidget *parent)>;
-// Tests replace the dialog; an empty function restores the real one.
-void setOpenFileDialog(OpenFileDialog dialog);
+// The open-file dialog: the chosen path, or nothing when cancelled; tests
+// replace it to answer without a dialog.
+using OpenFileDialogSeam = std::function<std::optional<QString>(QWidget *parent)>;
+void setOpenFileDialogSeam(OpenFileDialogSeam seam); // empty restores the real one
 
 // The import window: created once at start, hidden, owned by the main
 // window; closing it only hides it, so its contents stay for the next show.

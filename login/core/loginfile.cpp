@@ -27,10 +27,10 @@ namespace wifv {
 
 namespace {
 
-std::optional<QString> &folderOverride()
+AppDataFolderSeam &appDataFolderSeam()
 {
-    static std::optional<QString> folder;
-    return folder;
+    static AppDataFolderSeam seam;
+    return seam;
 }
 
 // The system's own text for an error number (Windows: a system error code).
@@ -98,36 +98,27 @@ QString homeFolder()
 
 } // namespace
 
-void setAppDataFolderOverride(std::optional<QString> folder)
+void setAppDataFolderSeam(AppDataFolderSeam seam)
 {
-    folderOverride() = std::move(folder);
+    appDataFolderSeam() = std::move(seam);
 }
 
 QString appDataFolder()
 {
-    if (folderOverride())
-        return *folderOverride();
+    if (appDataFolderSeam())
+        return appDataFolderSeam()();
 #ifdef _WIN32
     wchar_t buffer[MAX_PATH] = {};
     if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK)
         return {};
     return QString::fromWCharArray(buffer);
 #else
-    QString folder;
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        folder = QString::fromLocal8Bit(xdg);
-    } else {
-        const QString home = homeFolder();
-        if (home.isEmpty())
-            return {};
-        folder = joinPath(home, QStringLiteral(".config"));
-    }
-    // A fresh account has no such folder yet; missing parents are made too.
-    const QByteArray path = QFile::encodeName(folder);
-    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), 0700);
-    ::mkdir(path.constData(), 0700);
-    return folder;
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return QString::fromLocal8Bit(xdg);
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return {};
+    return joinPath(home, QStringLiteral(".config"));
 #endif
 }
 
@@ -172,6 +163,23 @@ void saveLoginFile(LoginTable &table, const QString &path, const WriteBytes &wri
     }
     if (!file.commit())
         throw cannotCreate(file.errorString());
+}
+
+void saveRememberedLogin(LoginTable &table)
+{
+    // A fresh account has no such folder yet; missing parents are made too.
+    // Whatever cannot be made is reported by the save, with the system's reason.
+    if (const QString folder = appDataFolder(); !folder.isEmpty()) {
+#ifdef _WIN32
+        QDir().mkpath(folder);
+#else
+        const QByteArray path = QFile::encodeName(folder);
+        for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+            ::mkdir(path.left(slash).constData(), 0700);
+        ::mkdir(path.constData(), 0700);
+#endif
+    }
+    saveLoginFile(table, loginFilePath());
 }
 
 void loadLoginFile(LoginTable &table, const QString &path)

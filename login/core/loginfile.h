@@ -6,18 +6,18 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QIODevice;
 
 namespace wifv {
 
 // The current user's application-data folder: on Windows the roaming folder,
-// elsewhere $XDG_CONFIG_HOME or ~/.config, created (mode 0700) when missing.
-// Empty when it cannot be found.
+// elsewhere $XDG_CONFIG_HOME or ~/.config. Only asks: the folder may not
+// exist yet (saveRememberedLogin makes it). Empty when it cannot be found.
 QString appDataFolder();
-// Tests point the folder elsewhere; no value restores the real one.
-void setAppDataFolderOverride(std::optional<QString> folder);
+// Where the application-data folder is; tests point it elsewhere.
+using AppDataFolderSeam = std::function<QString()>;
+void setAppDataFolderSeam(AppDataFolderSeam seam); // empty restores the real one
 
 // The remembered-login file in that folder ("TavoLorun.json"); the bare
 // name when the folder is unknown.
@@ -32,6 +32,12 @@ QString joinPath(const QString &folder, const QString &name);
 // midway).
 using WriteBytes = std::function<void(QIODevice &file, const QByteArray &bytes)>;
 void saveLoginFile(LoginTable &table, const QString &path, const WriteBytes &write = {});
+
+// Saves the table to the remembered-login file, making the application-data
+// folder first when it is missing (with its missing parents; mode 0700
+// outside Windows). A folder that cannot be made shows in the save's
+// "Cannot create file" failure.
+void saveRememberedLogin(LoginTable &table);
 
 // Loads the file into the table, replacing its content; the table is closed
 // when loading fails.

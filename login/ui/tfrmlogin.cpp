@@ -144,7 +144,7 @@ void TfrmLogin::FormShow()
 
 void TfrmLogin::Button1Click()
 {
-    saveLoginFile(dsLogin, loginFilePath());
+    saveRememberedLogin(dsLogin);
     runLoginAttempt(*dmCon, *dsTavoMobil, applicationTitle(), {Edit1->text(), Edit2->text(), Edit3->text()});
     Edit3->clear();
     accept();
