@@ -1,4 +1,4 @@
-#include "application.h"
+#include "longlivedobjects.h"
 #include "pgresource.h"
 #include "startup.h"
 #include "tfmenuimportfactvintra.h"
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, argv);
     wifv::prepareApplication();
 
-    wifv::Application objects;
+    wifv::LongLivedObjects objects;
     objects.mainWindow().show();
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "celltext.h"
+#include "filename.h"
 #include "numberformat.h"
 #include "xlsxreader.h"
 

@@ -1,7 +1,7 @@
-#include "anchors.h"
 #include "apptitle.h"
 #include "dmcon.h"
 #include "errordisplay.h"
+#include "formdesign.h"
 #include "loginfile.h"
 #include "loginsequence.h"
 #include "loginstorage.h"
@@ -103,7 +103,7 @@ void TestLogin::initTestCase()
     installDesignFontFallbacks();
     setApplicationTitle(kApp);
     QVERIFY(m_appData.isValid());
-    setAppDataFolderOverride(m_appData.path());
+    setAppDataFolderSeam([folder = m_appData.path()] { return folder; });
     m_company = plainServer();
     m_directory = tlsServer();
 
@@ -144,7 +144,7 @@ void TestLogin::init()
     dmCon->conTavoMob.setPort(m_directory.port);
     m_dialog = std::make_unique<TfrmLogin>(nullptr);
     m_shown.clear();
-    setMessageBoxHook([this](QWidget *, const QString &, const QString &text) { m_shown << text; });
+    setMessageBoxSeam([this](QWidget *, const QString &, const QString &text) { m_shown << text; });
     m_directoryLog = logSize(m_directory);
     m_companyLog = logSize(m_company);
 }
@@ -163,7 +163,7 @@ void TestLogin::verifyPasswordNotOnDisk(const QString &password) const
 
 void TestLogin::cleanup()
 {
-    setMessageBoxHook({});
+    setMessageBoxSeam({});
     m_dialog.reset();
     m_dm.reset();
     dmCon = nullptr;
@@ -174,7 +174,7 @@ void TestLogin::cleanupTestCase()
     for (const QString &db : m_companyDbs)
         adminExec(m_company, "postgres", QStringLiteral("drop database if exists %1").arg(db));
     adminExec(m_directory, "postgres", "drop database if exists tavo_mob");
-    setAppDataFolderOverride(std::nullopt);
+    setAppDataFolderSeam({});
 }
 
 void TestLogin::passwordRule_data()

@@ -1,7 +1,7 @@
-#include "application.h"
 #include "dmcon.h"
 #include "errordisplay.h"
 #include "loginfile.h"
+#include "longlivedobjects.h"
 #include "modaldriver.h"
 #include "tfimportfactvintra.h"
 #include "tfmenuimportfactvintra.h"
@@ -27,7 +27,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_appData.isValid());
-        setAppDataFolderOverride(m_appData.path());
+        setAppDataFolderSeam([folder = m_appData.path()] { return folder; });
     }
     void init();
     void cleanup();
@@ -50,13 +50,13 @@ private:
     // Presses Login and ends the dialog with OK or without; false when the
     // dialog did not come up or a check on it failed.
     bool login(bool accept);
-    std::unique_ptr<Application> m_app;
+    std::unique_ptr<LongLivedObjects> m_app;
     QTemporaryDir m_appData;
 };
 
 void TestMainWindow::init()
 {
-    m_app = std::make_unique<Application>();
+    m_app = std::make_unique<LongLivedObjects>();
     m_app->mainWindow().show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_app->mainWindow()));
 }

@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "anchors.h"
 #include "apptitle.h"
+#include "formdesign.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "tfmenuimportfactvintra.h"
 
-#include "anchors.h"
 #include "dmcon.h"
 #include "errordisplay.h"
+#include "formdesign.h"
 #include "tfimportfactvintra.h"
 #include "tfrmlogin.h"
 

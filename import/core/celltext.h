@@ -27,8 +27,4 @@ QString timeText(double serial, const RegionalSettings &regional);
 // shows and what the invoice reading takes.
 QString cellText(const Workbook &book, const std::optional<Cell> &cell, const RegionalSettings &regional);
 
-// The extension of a file name: from the last full stop of the name part to
-// the end, full stop included, letters A to Z lower-cased; empty without one.
-QString fileExtension(const QString &path);
-
 } // namespace wifv

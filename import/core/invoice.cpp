@@ -14,6 +14,8 @@ namespace {
 const QString kSupplierCode = QStringLiteral("4417209583");
 constexpr int kFirstLineRow = 26;
 
+enum Column { A, B, C, D, E };
+
 class SheetText {
 public:
     SheetText(const Workbook &book, const RegionalSettings &regional) : m_book(book), m_regional(regional)
@@ -21,15 +23,16 @@ public:
         if (book.activeSheet >= 0 && size_t(book.activeSheet) < book.sheets.size())
             m_sheet = &book.sheets[size_t(book.activeSheet)];
     }
-    // The text of a cell by its column (0 = A) and 1-based row.
-    QString at(int column, int row) const
+    // The text of a cell by its 1-based row and its column (0 = A), in the
+    // order of Sheet::cell.
+    QString at(int row, Column column) const
     {
         if (!m_sheet)
             return {};
         return cellText(m_book, m_sheet->cell(std::uint32_t(row - 1), std::uint32_t(column)), m_regional);
     }
-    // The text of a cell by its column in a row found before.
-    QString at(int column, const Sheet::Row &row) const
+    // The text of a cell of a row found before, by its column.
+    QString at(const Sheet::Row &row, Column column) const
     {
         return cellText(m_book, row.cell(std::uint32_t(column)), m_regional);
     }
@@ -42,8 +45,6 @@ private:
     const RegionalSettings &m_regional;
     const Sheet *m_sheet = nullptr;
 };
-
-enum Column { A, B, C, D, E };
 
 } // namespace
 
@@ -67,14 +68,14 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
 {
     const SheetText sheet(book, regional);
     Invoice invoice;
-    invoice.cuiVintra = removeFiscalPrefix(sheet.at(A, 8));
+    invoice.cuiVintra = removeFiscalPrefix(sheet.at(8, A));
     if (invoice.cuiVintra != kSupplierCode)
         throw Error(QStringLiteral("factura nu contine codul fiscal \"Vintra\"=4417209583"));
-    invoice.cuiEu = removeFiscalPrefix(sheet.at(A, 17));
-    if (!sheet.at(A, 25).contains(QStringLiteral("Reservation ")))
+    invoice.cuiEu = removeFiscalPrefix(sheet.at(17, A));
+    if (!sheet.at(25, A).contains(QStringLiteral("Reservation ")))
         throw Error(QStringLiteral("Fiserul nu contine \"Reservation №\" in coloana A randul 25"));
-    invoice.nrFact = sheet.at(B, 22);
-    invoice.dataFact = sheet.at(B, 23);
+    invoice.nrFact = sheet.at(22, B);
+    invoice.dataFact = sheet.at(23, B);
     if (invoice.nrFact.isEmpty())
         throw Error(QStringLiteral("Numarul facturii nu este completat."));
     if (invoice.dataFact.isEmpty())
@@ -85,7 +86,7 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
     // are all empty: the marker cannot come.
     const int end = sheet.endRow();
     int marker = kFirstLineRow;
-    while (marker < end && !sheet.at(A, marker).contains(QStringLiteral("Grand TOTAL")))
+    while (marker < end && !sheet.at(marker, A).contains(QStringLiteral("Grand TOTAL")))
         ++marker;
     if (marker >= end)
         throw Error(QStringLiteral("Fisierul nu contine randul \"Grand TOTAL\" in coloana A"));
@@ -93,7 +94,7 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
     for (int row = kFirstLineRow; row < marker; ++row) {
         const Sheet::Row cells = sheet.row(row);
         invoice.poz.push_back(
-            {sheet.at(A, cells), sheet.at(B, cells), sheet.at(C, cells), sheet.at(D, cells), sheet.at(E, cells)});
+            {sheet.at(cells, A), sheet.at(cells, B), sheet.at(cells, C), sheet.at(cells, D), sheet.at(cells, E)});
     }
     return invoice;
 }

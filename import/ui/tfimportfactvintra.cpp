@@ -1,10 +1,10 @@
 #include "tfimportfactvintra.h"
 
-#include "anchors.h"
-#include "celltext.h"
 #include "dmcon.h"
 #include "errordisplay.h"
 #include "errors.h"
+#include "filename.h"
+#include "formdesign.h"
 #include "invoice.h"
 #include "spreadsheetview.h"
 #include "submission.h"
@@ -25,16 +25,16 @@ namespace {
 
 constexpr QSize kClientSize(1094, 730);
 
-OpenFileDialog &dialogHook()
+OpenFileDialogSeam &openFileDialogSeam()
 {
-    static OpenFileDialog hook;
-    return hook;
+    static OpenFileDialogSeam seam;
+    return seam;
 }
 
 std::optional<QString> askForFile(QWidget *parent)
 {
-    if (dialogHook())
-        return dialogHook()(parent);
+    if (openFileDialogSeam())
+        return openFileDialogSeam()(parent);
     // No filter and no title of its own.
     const QString path = QFileDialog::getOpenFileName(parent);
     if (path.isEmpty())
@@ -44,9 +44,9 @@ std::optional<QString> askForFile(QWidget *parent)
 
 } // namespace
 
-void setOpenFileDialog(OpenFileDialog dialog)
+void setOpenFileDialogSeam(OpenFileDialogSeam seam)
 {
-    dialogHook() = std::move(dialog);
+    openFileDialogSeam() = std::move(seam);
 }
 
 TfImportFactVintra::TfImportFactVintra(QWidget *parent) : QWidget(parent, Qt::Window)

@@ -9,7 +9,7 @@
 // and scrolls the grid to the middle, to the end and back to the top,
 // painting each position; it reports each step's time and the process's
 // memory, with the workbook on screen. Run it under a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
-#include "application.h"
+#include "longlivedobjects.h"
 #include "pgresource.h"
 #include "spreadsheetview.h"
 #include "startup.h"
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     wifv::prepareApplication();
     const double qtReady = since(start);
 
-    wifv::Application objects;
+    wifv::LongLivedObjects objects;
     const double created = since(start);
     objects.mainWindow().show();
     if (!QTest::qWaitForWindowExposed(&objects.mainWindow()))

@@ -1,4 +1,4 @@
-#include "anchors.h"
+#include "formdesign.h"
 
 #include <QEvent>
 #include <QFont>

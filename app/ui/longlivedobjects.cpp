@@ -1,4 +1,4 @@
-#include "application.h"
+#include "longlivedobjects.h"
 
 #include "dmcon.h"
 #include "tfimportfactvintra.h"
@@ -7,7 +7,7 @@
 
 namespace wifv {
 
-Application::Application()
+LongLivedObjects::LongLivedObjects()
 {
     m_main = std::make_unique<TfMenuImportFactVintra>();
     fMenuImportFactVintra = m_main.get();
@@ -19,7 +19,7 @@ Application::Application()
     fImportFactVintra = m_import.get();
 }
 
-Application::~Application()
+LongLivedObjects::~LongLivedObjects()
 {
     // Reverse order of creation: the windows that the main window parents go
     // first, so Qt's parent ownership never deletes them a second time.

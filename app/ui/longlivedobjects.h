@@ -12,12 +12,12 @@ class TfImportFactVintra;
 // The long-lived objects of a run, created in this order at start and kept
 // until the end; each is reachable through its global instance pointer.
 // The login dialog and the import window have the main window as parent.
-class Application {
+class LongLivedObjects {
 public:
-    Application();
-    ~Application();
-    Application(const Application &) = delete;
-    Application &operator=(const Application &) = delete;
+    LongLivedObjects();
+    ~LongLivedObjects();
+    LongLivedObjects(const LongLivedObjects &) = delete;
+    LongLivedObjects &operator=(const LongLivedObjects &) = delete;
 
     TfMenuImportFactVintra &mainWindow() const { return *m_main; }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The windows as designed: anchoring to the parent's edges, the design
+// font, buttons at their design geometry and the button-face palette.
+
 #include <QSize>
 
 class QFont;
