@@ -1,5 +1,7 @@
 #include "regional.h"
 
+#include "scopeguard.h"
+
 #include <QVarLengthArray>
 
 #ifdef _WIN32
@@ -52,27 +54,64 @@ QString patternFromStrftime(const QString &posix)
     return out;
 }
 
+namespace {
+
+// Built in a buffer on the stack: the text is allocated once, at the end.
+using PatternBuffer = QVarLengthArray<QChar, 64>;
+
+// A value with at least `width` digits, zeros in front.
+void putNumber(PatternBuffer &out, int value, int width)
+{
+    char16_t digits[12];
+    int n = 0;
+    unsigned v = unsigned(value < 0 ? -value : value);
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        out.append(u'-');
+    for (int pad = width - n; pad > 0; --pad)
+        out.append(u'0');
+    while (n)
+        out.append(QChar(digits[--n]));
+}
+
+struct PatternValues {
+    int year, month, day, hour, minute, second;
+};
+
+// One run of `count` equal pattern characters starting at `run`.
+void putField(PatternBuffer &out, const QChar *run, int count, const PatternValues &v)
+{
+    const int width = count >= 2 ? 2 : 1;
+    switch (run->unicode()) {
+    case 'd': putNumber(out, v.day, width); break;
+    case 'M': putNumber(out, v.month, width); break;
+    case 'y':
+        if (count <= 2)
+            putNumber(out, v.year % 100, 2);
+        else
+            putNumber(out, v.year, 4);
+        break;
+    case 'H': putNumber(out, v.hour, width); break;
+    case 'h': putNumber(out, v.hour % 12 == 0 ? 12 : v.hour % 12, width); break;
+    case 'm': putNumber(out, v.minute, width); break;
+    case 's': putNumber(out, v.second, width); break;
+    case 't':
+        out.append(v.hour < 12 ? u'A' : u'P');
+        out.append(u'M');
+        break;
+    default: out.append(run, count); break;
+    }
+}
+
+} // namespace
+
 QString renderPattern(const QString &pattern, int year, int month, int day, int hour, int minute, int second)
 {
-    // Built in a buffer on the stack: the text is allocated once, at the end.
-    QVarLengthArray<QChar, 64> out;
-    auto put = [&](QChar c) { out.append(c); };
-    // A value with at least `width` digits, zeros in front.
-    auto number = [&](int value, int width) {
-        char16_t digits[12];
-        int n = 0;
-        unsigned v = unsigned(value < 0 ? -value : value);
-        do {
-            digits[n++] = char16_t(u'0' + v % 10);
-            v /= 10;
-        } while (v);
-        if (value < 0)
-            put(u'-');
-        for (int pad = width - n; pad > 0; --pad)
-            put(u'0');
-        while (n)
-            put(QChar(digits[--n]));
-    };
+    const PatternValues values{year, month, day, hour, minute, second};
+    PatternBuffer out;
     const QChar *p = pattern.constData();
     const qsizetype size = pattern.size();
     qsizetype i = 0;
@@ -89,26 +128,7 @@ QString renderPattern(const QString &pattern, int year, int month, int day, int 
         qsizetype run = i + 1;
         while (run < size && p[run] == c)
             ++run;
-        const int count = int(run - i);
-        switch (c.unicode()) {
-        case 'd': number(day, count >= 2 ? 2 : 1); break;
-        case 'M': number(month, count >= 2 ? 2 : 1); break;
-        case 'y':
-            if (count <= 2)
-                number(year % 100, 2);
-            else
-                number(year, 4);
-            break;
-        case 'H': number(hour, count >= 2 ? 2 : 1); break;
-        case 'h': number(hour % 12 == 0 ? 12 : hour % 12, count >= 2 ? 2 : 1); break;
-        case 'm': number(minute, count >= 2 ? 2 : 1); break;
-        case 's': number(second, count >= 2 ? 2 : 1); break;
-        case 't':
-            put(hour < 12 ? u'A' : u'P');
-            put(u'M');
-            break;
-        default: out.append(p + i, count); break;
-        }
+        putField(out, p + i, int(run - i), values);
         i = run;
     }
     return QString(out.constData(), out.size());
@@ -129,11 +149,14 @@ RegionalSettings RegionalSettings::fromSystem()
     // The locale the environment names, read without changing the process's own.
     if (locale_t user = newlocale(LC_ALL_MASK, "", locale_t(0))) {
         const locale_t previous = uselocale(user);
+        // The thread's own locale comes back however the reading ends.
+        const auto restore = onScopeExit([&] {
+            uselocale(previous);
+            freelocale(user);
+        });
         const QString radix = QString::fromLocal8Bit(nl_langinfo(RADIXCHAR));
         const QString date = patternFromStrftime(QString::fromLocal8Bit(nl_langinfo(D_FMT)));
         const QString time = patternFromStrftime(QString::fromLocal8Bit(nl_langinfo(T_FMT)));
-        uselocale(previous);
-        freelocale(user);
         if (!radix.isEmpty())
             r.decimalSeparator = radix.front();
         if (!date.isEmpty())
