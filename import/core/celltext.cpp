@@ -12,64 +12,100 @@
 
 namespace wifv {
 
+namespace {
+
+// A finite non-zero number rounded to 15 significant digits: its digits
+// without trailing zeros (at least one), and the power of ten of the first.
+struct Decimal {
+    char digits[24];
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+Decimal decompose(double value)
+{
+    // 15 significant digits: one before the point and 14 after it.
+    char buffer[64];
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    Decimal d;
+    d.negative = buffer[0] == '-';
+    const char *e = std::find(static_cast<const char *>(buffer), end, 'e');
+    for (const char *q = buffer + (d.negative ? 1 : 0); q < e; ++q)
+        if (*q != '.')
+            d.digits[d.count++] = *q;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, d.exponent);
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
+// The characters of a number's text, on the stack.
+struct NumberChars {
+    char16_t chars[48];
+    int n = 0;
+    void put(char16_t c) { chars[n++] = c; }
+    void putDigits(const Decimal &d, int from, int to)
+    {
+        for (int k = from; k < to; ++k)
+            put(char16_t(d.digits[k]));
+    }
+};
+
+// "1,5E15", "5E-5": one digit, the rest after the separator, the power.
+void putScientific(NumberChars &out, const Decimal &d, char16_t separator)
+{
+    out.put(char16_t(d.digits[0]));
+    if (d.count > 1) {
+        out.put(separator);
+        out.putDigits(d, 1, d.count);
+    }
+    out.put(u'E');
+    if (d.exponent < 0)
+        out.put(u'-');
+    char power[8];
+    const char *powerEnd = std::to_chars(power, power + sizeof power, std::abs(d.exponent)).ptr;
+    for (const char *q = power; q < powerEnd; ++q)
+        out.put(char16_t(*q));
+}
+
+// Plain decimal: zeros up to the first digit or after the last whole one,
+// the separator only when a fraction remains.
+void putPlain(NumberChars &out, const Decimal &d, char16_t separator)
+{
+    if (d.exponent < 0) {
+        out.put(u'0');
+        out.put(separator);
+        for (int k = 0; k < -d.exponent - 1; ++k)
+            out.put(u'0');
+        out.putDigits(d, 0, d.count);
+        return;
+    }
+    const int whole = d.exponent + 1;
+    out.putDigits(d, 0, std::min(d.count, whole));
+    for (int k = d.count; k < whole; ++k)
+        out.put(u'0');
+    if (d.count > whole) {
+        out.put(separator);
+        out.putDigits(d, whole, d.count);
+    }
+}
+
+} // namespace
+
 QString numberText(double value, QChar decimalSeparator)
 {
     if (value == 0 || !std::isfinite(value))
         return value == 0 ? QStringLiteral("0") : QString::number(value);
-    // 15 significant digits: one before the point and 14 after it.
-    char buffer[64];
-    const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
-    const bool negative = buffer[0] == '-';
-    const char *e = std::find(static_cast<const char *>(buffer), end, 'e');
-    char digits[24];
-    int count = 0;
-    for (const char *q = buffer + (negative ? 1 : 0); q < e; ++q)
-        if (*q != '.')
-            digits[count++] = *q;
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-
-    char16_t out[48];
-    int n = 0;
-    auto put = [&](char16_t c) { out[n++] = c; };
-    auto putDigits = [&](int from, int to) {
-        for (int k = from; k < to; ++k)
-            put(char16_t(digits[k]));
-    };
-    if (negative)
-        put(u'-');
-    if (exponent >= 15 || exponent < -4) {
-        put(char16_t(digits[0]));
-        if (count > 1) {
-            put(decimalSeparator.unicode());
-            putDigits(1, count);
-        }
-        put(u'E');
-        if (exponent < 0)
-            put(u'-');
-        char power[8];
-        const char *powerEnd = std::to_chars(power, power + sizeof power, std::abs(exponent)).ptr;
-        for (const char *q = power; q < powerEnd; ++q)
-            put(char16_t(*q));
-    } else if (exponent < 0) {
-        put(u'0');
-        put(decimalSeparator.unicode());
-        for (int k = 0; k < -exponent - 1; ++k)
-            put(u'0');
-        putDigits(0, count);
-    } else {
-        const int whole = exponent + 1;
-        putDigits(0, std::min(count, whole));
-        for (int k = count; k < whole; ++k)
-            put(u'0');
-        if (count > whole) {
-            put(decimalSeparator.unicode());
-            putDigits(whole, count);
-        }
-    }
-    return QString(reinterpret_cast<const QChar *>(out), n);
+    const Decimal d = decompose(value);
+    NumberChars out;
+    if (d.negative)
+        out.put(u'-');
+    if (d.exponent >= 15 || d.exponent < -4)
+        putScientific(out, d, decimalSeparator.unicode());
+    else
+        putPlain(out, d, decimalSeparator.unicode());
+    return QString(reinterpret_cast<const QChar *>(out.chars), out.n);
 }
 
 namespace {

@@ -215,7 +215,7 @@ QString invoiceJson(const Invoice &invoice)
         return std::array<const QString *, 5>{&l.com_int, &l.client, &l.tour, &l.data_sf_tour, &l.pret};
     };
 
-    qsizetype size = qsizetype(poz.size() + end.size());
+    qsizetype size = qsizetype(poz.size()) + qsizetype(end.size());
     for (int k = 0; k < 4; ++k)
         size += qsizetype(header[k].size()) + jsonStringSize(*headerValues[k]);
     qsizetype lineKeys = 1; // the closing brace
