@@ -1,5 +1,5 @@
 #include "application.h"
-#include "pgresource.h"
+#include "pgenvironment.h"
 #include "startup.h"
 #include "tfmenuimportfactvintra.h"
 
