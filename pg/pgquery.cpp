@@ -122,8 +122,8 @@ PgQuery::PgQuery(QString name, PgConnection &connection, const QStringList &line
       m_parameterType(parameterType)
 {
     m_fields.reserve(columns.size());
-    for (const auto &c : columns)
-        m_fields.push_back(PgField(*this, c));
+    for (auto &c : columns)
+        m_fields.push_back(PgField(*this, std::move(c)));
 }
 
 qsizetype PgQuery::paramIndex(const QString &name) const

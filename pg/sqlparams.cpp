@@ -51,6 +51,51 @@ QString dollarTag(const QString &s, qsizetype from)
     return {};
 }
 
+// Index just past the text starting at `i` that is copied unchanged: quoted
+// text, a quoted identifier, a comment, dollar-quoted text, a `::` cast, or
+// else the one character.
+qsizetype skipVerbatim(const QString &sql, qsizetype i)
+{
+    const QChar c = sql.at(i);
+    const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+    if (c == u'\'') {
+        // E'...' text takes backslash escapes.
+        const bool escapes =
+            i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e') && (i < 2 || !isNameChar(sql.at(i - 2)));
+        return skipQuoted(sql, i, c, escapes);
+    }
+    if (c == u'"')
+        return skipQuoted(sql, i, c, false);
+    if (c == u'-' && next == u'-') {
+        const qsizetype end = sql.indexOf(u'\n', i);
+        return end < 0 ? sql.size() : end;
+    }
+    if (c == u'/' && next == u'*') {
+        const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+        return end < 0 ? sql.size() : end + 2;
+    }
+    if (c == u'$' && (i == 0 || !isNameChar(sql.at(i - 1)))) {
+        const QString tag = dollarTag(sql, i);
+        if (!tag.isEmpty()) {
+            const qsizetype end = sql.indexOf(tag, i + tag.size());
+            return end < 0 ? sql.size() : end + tag.size();
+        }
+    }
+    if (c == u':' && next == u':')
+        return i + 2;
+    return i + 1;
+}
+
+// The number of the parameter `name` (from 1), added when it is new.
+qsizetype parameterNumber(QStringList &parameters, const QString &name)
+{
+    for (qsizetype k = 0; k < parameters.size(); ++k)
+        if (parameters.at(k).compare(name, Qt::CaseInsensitive) == 0)
+            return k + 1;
+    parameters.append(name);
+    return parameters.size();
+}
+
 } // namespace
 
 ParsedStatement parseParameters(const QString &sql)
@@ -59,50 +104,15 @@ ParsedStatement parseParameters(const QString &sql)
     out.text.reserve(sql.size());
     qsizetype i = 0;
     while (i < sql.size()) {
-        const QChar c = sql.at(i);
-        qsizetype end = i + 1;
-        if (c == u'\'') {
-            const bool escapes =
-                i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e') && (i < 2 || !isNameChar(sql.at(i - 2)));
-            end = skipQuoted(sql, i, c, escapes);
-        } else if (c == u'"') {
-            end = skipQuoted(sql, i, c, false);
-        } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
-            end = sql.indexOf(u'\n', i);
-            end = end < 0 ? sql.size() : end;
-        } else if (c == u'/' && i + 1 < sql.size() && sql.at(i + 1) == u'*') {
-            end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? sql.size() : end + 2;
-        } else if (c == u'$' && (i == 0 || !isNameChar(sql.at(i - 1)))) {
-            const QString tag = dollarTag(sql, i);
-            if (!tag.isEmpty()) {
-                end = sql.indexOf(tag, i + tag.size());
-                end = end < 0 ? sql.size() : end + tag.size();
-            }
-        } else if (c == u':') {
-            if (i + 1 < sql.size() && sql.at(i + 1) == u':') {
-                end = i + 2;
-            } else if (i + 1 < sql.size() && isNameStart(sql.at(i + 1))) {
-                end = i + 2;
-                while (end < sql.size() && isNameChar(sql.at(end)))
-                    ++end;
-                const QString name = sql.mid(i + 1, end - i - 1);
-                qsizetype index = -1;
-                for (qsizetype k = 0; k < out.parameters.size(); ++k) {
-                    if (out.parameters.at(k).compare(name, Qt::CaseInsensitive) == 0) {
-                        index = k;
-                        break;
-                    }
-                }
-                if (index < 0) {
-                    out.parameters.append(name);
-                    index = out.parameters.size() - 1;
-                }
-                out.text += u'$' + QString::number(index + 1);
-                i = end;
-                continue;
-            }
+        if (sql.at(i) == u':' && i + 1 < sql.size() && isNameStart(sql.at(i + 1))) {
+            qsizetype end = i + 2;
+            while (end < sql.size() && isNameChar(sql.at(end)))
+                ++end;
+            out.text += u'$' + QString::number(parameterNumber(out.parameters, sql.mid(i + 1, end - i - 1)));
+            i = end;
+            continue;
         }
+        const qsizetype end = skipVerbatim(sql, i);
         out.text += QStringView(sql).mid(i, end - i);
         i = end;
     }
