@@ -1,5 +1,5 @@
 #include "longlivedobjects.h"
-#include "pgresource.h"
+#include "pgenvironment.h"
 #include "startup.h"
 #include "tfmenuimportfactvintra.h"
 

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "pgconnection.h"
+#include "pgenvironment.h"
 #include "testservers.h"
 
 #include <QDir>

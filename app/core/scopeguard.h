@@ -4,7 +4,9 @@
 
 namespace wifv {
 
-// Runs a function when the scope ends, however it is left.
+// Runs a clean-up when the enclosing scope ends, on the normal path and when
+// an exception leaves it alike. Write `auto guard = onScopeExit([&] { ... });`.
+// The clean-up must not throw: it runs from a destructor.
 template <class F>
 class ScopeGuard {
 public:
@@ -17,6 +19,8 @@ private:
     F m_f;
 };
 
+// Guaranteed copy elision makes the returned guard live in the caller's
+// variable, so the clean-up runs once, at the end of the caller's scope.
 template <class F>
 ScopeGuard<F> onScopeExit(F f)
 {

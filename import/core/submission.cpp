@@ -1,6 +1,7 @@
 #include "submission.h"
 
 #include "errors.h"
+#include "scopeguard.h"
 
 namespace wifv {
 
@@ -14,18 +15,17 @@ std::unique_ptr<PgQuery> makeImportCall(PgConnection &conTavo)
 
 QString submitInvoice(PgQuery &call, const QString &user, const QString &json)
 {
+    // The call's result is never kept, whether the import succeeds or fails.
+    const auto closeCall = onScopeExit([&call] { call.close(); });
     try {
         call.close(); // the previous execution's result
         call.setParam(QStringLiteral("pEmitent"), user);
         call.setParam(QStringLiteral("pJson"), json);
         call.open(); // rows fetched and ignored
-        call.close();
         return QStringLiteral("Factura s-a importat");
     } catch (const std::exception &e) {
-        call.close();
         return QStringLiteral("Eroare = ") + exceptionMessage(e);
     } catch (...) {
-        call.close();
         return QStringLiteral("Eroare = Unknown error");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "dmcon.h"
 #include "errors.h"
+#include "scopeguard.h"
 
 #include <QCryptographicHash>
 
@@ -82,17 +83,14 @@ void runLoginAttempt(TdmCon &dm, PgQuery &dsTavoMobil, const QString &app, const
     dsTavoMobil.close();
     dsTavoMobil.setParam(QStringLiteral("pNumeFirma"), in.company);
     dsTavoMobil.open();
-    try {
-        checks(dm, dsTavoMobil, app, in);
-    } catch (...) {
+    // The directory row and the two look-ups are not kept, whether the
+    // checks pass or fail.
+    const auto closeLookups = onScopeExit([&] {
         closeIfOpen(dm.dsAplicatieMob);
         closeIfOpen(dm.dsEmitent);
         dsTavoMobil.close();
-        throw;
-    }
-    closeIfOpen(dm.dsAplicatieMob);
-    closeIfOpen(dm.dsEmitent);
-    dsTavoMobil.close();
+    });
+    checks(dm, dsTavoMobil, app, in);
 }
 
 } // namespace wifv

@@ -10,7 +10,7 @@
 // painting each position; it reports each step's time and the process's
 // memory, with the workbook on screen. Run it under a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 #include "longlivedobjects.h"
-#include "pgresource.h"
+#include "pgenvironment.h"
 #include "spreadsheetview.h"
 #include "startup.h"
 #include "tfimportfactvintra.h"

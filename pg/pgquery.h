@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace wifv {
@@ -45,7 +46,7 @@ public:
 
 private:
     friend class PgQuery;
-    PgField(const PgQuery &query, DeclaredColumn column) : m_query(&query), m_column(column) {}
+    PgField(const PgQuery &query, DeclaredColumn column) : m_query(&query), m_column(std::move(column)) {}
     const PgQuery *m_query;
     DeclaredColumn m_column;
     int m_resultIndex = -1;

@@ -1,4 +1,4 @@
-#include "pgresource.h"
+#include "pgenvironment.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -17,8 +17,4 @@ struct ResultDeleter {
 using Conn = std::unique_ptr<PGconn, ConnDeleter>;
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// Removes every PG* variable from the process environment, so that nothing
-// outside the program can change how its connections behave.
-void clearEnvironment();
-
 } // namespace wifv::pg

@@ -122,8 +122,8 @@ PgQuery::PgQuery(QString name, PgConnection &connection, const QStringList &line
       m_parameterType(parameterType)
 {
     m_fields.reserve(columns.size());
-    for (const auto &c : columns)
-        m_fields.push_back(PgField(*this, c));
+    for (auto &c : columns)
+        m_fields.push_back(PgField(*this, std::move(c)));
 }
 
 qsizetype PgQuery::paramIndex(const QString &name) const
@@ -201,14 +201,11 @@ void PgQuery::refresh()
         return;
     }
     pg::Result result = run();
-    try {
-        bind(result.get());
-    } catch (...) {
-        close();
-        throw;
-    }
+    // The old rows go once the statement has run again: a new result that
+    // does not bind leaves the query closed.
+    close();
+    bind(result.get());
     m_result = std::move(result);
-    m_row = 0;
 }
 
 int PgQuery::rowCount() const
