@@ -3,8 +3,14 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 using namespace wifv;
@@ -95,6 +101,13 @@ private slots:
     void badFiles();
     void sizeLimits();
     void rowsOutOfOrderAndDuplicates();
+    void cellFormats_data();
+    void cellFormats();
+    void activeTabOfViews_data();
+    void activeTabOfViews();
+    void hostileSizes_data();
+    void hostileSizes();
+    void memoryRunsOut();
 };
 
 void TestXlsxReader::cellKinds_data()
@@ -276,6 +289,23 @@ void TestXlsxReader::packageVariants_data()
         p["_rels/.rels"].replace("xl/workbook.xml", "book/main.xml");
         p["[Content_Types].xml"].replace("/xl/workbook.xml", "/book/main.xml");
     });
+    QTest::newRow("part names in other letter case") << derive(good, [](auto &p) {
+        p["xl/SharedStrings.xml"] = p.take("xl/sharedStrings.xml");
+        p["XL/Worksheets/Sheet1.XML"] = p.take("xl/worksheets/sheet1.xml");
+        p["xl/_rels/Workbook.xml.rels"] = p.take("xl/_rels/workbook.xml.rels");
+    });
+    QTest::newRow("backslash separators") << derive(good, [](auto &p) {
+        QMap<QString, QByteArray> renamed;
+        for (auto it = p.begin(); it != p.end(); ++it)
+            renamed[QString(it.key()).replace(u'/', u'\\')] = it.value();
+        p = renamed;
+    });
+    QTest::newRow("workbook root with a prefix") << derive(good, [](auto &p) {
+        QByteArray &wb = p["xl/workbook.xml"];
+        wb.replace("<", "<x:").replace("<x:?", "<?").replace("<x:/", "</x:");
+        wb.replace("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"",
+                   "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"");
+    });
     QTest::newRow("strict namespaces") << derive(good, [](auto &p) {
         for (const char *part : {"xl/workbook.xml", "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
             p[part].replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main",
@@ -289,7 +319,8 @@ void TestXlsxReader::packageVariants_data()
 void TestXlsxReader::packageVariants()
 {
     QFETCH(QByteArray, bytes);
-    const Workbook book = readXlsx(bytes);
+    Workbook book;
+    QCOMPARE(failureOf([&] { book = readXlsx(bytes); }), QString());
     QCOMPARE(book.sheets.size(), size_t(1));
     QCOMPARE(book.sheets[0].name, QString("S"));
     QCOMPARE(describe(book, book.sheets[0].cell(0, 0)), QString("text:a|General"));
@@ -385,6 +416,48 @@ void TestXlsxReader::badFiles_data()
                p["xl/_rels/workbook.xml.rels"].replace("Target=\"worksheets/sheet1.xml\"", "Target=\"../../etc/passwd\"");
            })
         << "~is missing (part etc/passwd)";
+    const QByteArray packageRels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"%1\"/></Relationships>";
+    auto contentTypes = [](const char *part, const char *type) {
+        return QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                          "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/") +
+               part + "\" ContentType=\"application/vnd.openxmlformats-officedocument." + type + ".main+xml\"/></Types>";
+    };
+    QTest::newRow("word-processing package")
+        << zipParts({{"[Content_Types].xml", contentTypes("word/document.xml", "wordprocessingml.document")},
+                     {"_rels/.rels", QByteArray(packageRels).replace("%1", "word/document.xml")},
+                     {"word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                           "<w:body><w:p><w:r><w:t>Factura</w:t></w:r></w:p></w:body></w:document>"}})
+        << "Unsupported document format";
+    QTest::newRow("presentation package")
+        << zipParts({{"[Content_Types].xml", contentTypes("ppt/presentation.xml", "presentationml.presentation")},
+                     {"_rels/.rels", QByteArray(packageRels).replace("%1", "ppt/presentation.xml")},
+                     {"ppt/presentation.xml", "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                                              "<p:sldIdLst/></p:presentation>"}})
+        << "Unsupported document format";
+    QTest::newRow("workbook root in another namespace")
+        << derive(good, [](auto &p) {
+               p["xl/workbook.xml"].replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main", "urn:example:book");
+           })
+        << "Unsupported document format";
+    QTest::newRow("workbook relationships missing")
+        << derive(good, [](auto &p) { p.remove("xl/_rels/workbook.xml.rels"); })
+        << "~the part is missing (part xl/_rels/workbook.xml.rels)";
+    {
+        QList<QPair<QString, QByteArray>> entries;
+        const auto parts = unzipParts(good);
+        for (auto it = parts.begin(); it != parts.end(); ++it)
+            entries.append({it.key(), it.value()});
+        entries.append({"xl/worksheets/sheet1.xml", QByteArray(parts[sheet]).replace("<v>2</v>", "<v>3</v>")});
+        QTest::newRow("two entries of one name")
+            << zipEntries(entries) << "~the package holds two entries of this name (part xl/worksheets/sheet1.xml)";
+    }
+    QTest::newRow("two entries differing in letter case")
+        << derive(good, [&](auto &p) { p["XL/WORKSHEETS/SHEET1.XML"] = p[sheet]; })
+        << "~the package holds two entries of this name (part xl/worksheets/sheet1.xml)";
     QTest::newRow("sheet part missing")
         << derive(good, [](auto &p) { p.remove("xl/worksheets/sheet1.xml"); }) << "~is missing (part xl/worksheets/sheet1.xml)";
 }
@@ -475,6 +548,232 @@ void TestXlsxReader::rowsOutOfOrderAndDuplicates()
     QCOMPARE(describe(book, s.cell(1, 1)), QString("number:22|General"));
     QCOMPARE(describe(book, s.cell(2, 0)), QString("number:31|General"));
     QCOMPARE(describe(book, s.cell(2, 1)), QString("number:99|General")); // the last one given wins
+}
+
+void TestXlsxReader::cellFormats_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+    // A1: a date in built-in format 14; B1: a number without a style.
+    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format *date = workbook_add_format(wb);
+        format_set_num_format_index(date, 14);
+        worksheet_write_number(ws, 0, 0, 42062, date);
+        worksheet_write_number(ws, 0, 1, 5, nullptr);
+    });
+    const QByteArray styles = unzipParts(good).value("xl/styles.xml");
+    QVERIFY(styles.contains("<dxfs count=\"0\"/>"));
+    QVERIFY(styles.contains("<cellXfs count=\"2\"><xf numFmtId=\"0\" "));
+    QTest::newRow("as written, date") << good << 0 << "number:42062|mm-dd-yy";
+    QTest::newRow("as written, no style") << good << 1 << "number:5|General";
+    // Number formats of differential formats (conditional formats, tables)
+    // are their own: they never change what a cell format's id stands for.
+    const QByteArray dxf = derive(good, [](auto &p) {
+        p["xl/styles.xml"].replace("<dxfs count=\"0\"/>",
+                                   "<dxfs count=\"2\"><dxf><numFmt numFmtId=\"14\" formatCode=\"0.00%\"/></dxf>"
+                                   "<dxf><numFmts count=\"1\"><numFmt numFmtId=\"0\" formatCode=\"0.0\"/></numFmts></dxf></dxfs>");
+    });
+    QTest::newRow("differential format redefining id 14") << dxf << 0 << "number:42062|mm-dd-yy";
+    QTest::newRow("differential format redefining id 0") << dxf << 1 << "number:5|General";
+    // A cell without a style has the first cell format.
+    const QByteArray dateDefault = derive(good, [](auto &p) {
+        p["xl/styles.xml"].replace("<cellXfs count=\"2\"><xf numFmtId=\"0\" ",
+                                   "<cellXfs count=\"2\"><xf numFmtId=\"14\" applyNumberFormat=\"1\" ");
+    });
+    QTest::newRow("first cell format a date, no style") << dateDefault << 1 << "number:5|mm-dd-yy";
+    QTest::newRow("first cell format a date, own style") << dateDefault << 0 << "number:42062|mm-dd-yy";
+    QTest::newRow("first cell format custom, no style")
+        << derive(good, [](auto &p) {
+               p["xl/styles.xml"].replace("<cellXfs count=\"2\"><xf numFmtId=\"0\" ",
+                                          "<cellXfs count=\"2\"><xf numFmtId=\"170\" ");
+               p["xl/styles.xml"].replace("<fonts ", "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"dd.mm.yyyy\"/>"
+                                                     "</numFmts><fonts ");
+           })
+        << 1 << "number:5|dd.mm.yyyy";
+}
+
+void TestXlsxReader::cellFormats()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    Workbook book;
+    QCOMPARE(failureOf([&] { book = readXlsx(bytes); }), QString());
+    QCOMPARE(describe(book, book.sheets[0].cell(0, std::uint32_t(column))), expected);
+}
+
+void TestXlsxReader::activeTabOfViews_data()
+{
+    QTest::addColumn<QByteArray>("views");
+    QTest::addColumn<int>("active");
+    QTest::newRow("one view") << QByteArray("<workbookView activeTab=\"1\"/>") << 1;
+    QTest::newRow("first of two views") << QByteArray("<workbookView activeTab=\"1\"/><workbookView activeTab=\"2\"/>") << 1;
+    QTest::newRow("first view on the first sheet")
+        << QByteArray("<workbookView xWindow=\"0\"/><workbookView activeTab=\"2\"/>") << 0;
+    QTest::newRow("active tab past the sheets") << QByteArray("<workbookView activeTab=\"3\"/>") << 0;
+}
+
+void TestXlsxReader::activeTabOfViews()
+{
+    QFETCH(QByteArray, views);
+    QFETCH(int, active);
+    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
+        for (const char *name : {"Unu", "Doi", "Trei"})
+            workbook_add_worksheet(wb, name);
+    });
+    const Workbook book = readXlsx(derive(good, [&](auto &p) {
+        QByteArray &wb = p["xl/workbook.xml"];
+        const qsizetype from = wb.indexOf("<bookViews>") + 11, to = wb.indexOf("</bookViews>");
+        QVERIFY(from > 11 && to > from);
+        wb.replace(from, to - from, views);
+    }));
+    QCOMPARE(book.sheets.size(), size_t(3));
+    QCOMPARE(book.activeSheet, active);
+}
+
+namespace {
+
+const QByteArray kSheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+
+// Loads `bytes` in a child process, which exits 0 when the load fails with
+// a message starting with `expected`; `peak` is the child's peak memory in
+// MiB. `addressSpace`: a limit in MiB on the address space the child may add.
+void loadInChild(const QByteArray &bytes, const QString &expected, int &exitCode, double &peak, long addressSpace = 0)
+{
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        // A crash ends the child at once, without the test library's handlers.
+        for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+            signal(sig, SIG_DFL);
+        if (addressSpace > 0) {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                _exit(3);
+            const long pages = statm.readAll().split(' ').value(0).toLong();
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(addressSpace) << 20);
+            const rlimit r{limit, limit};
+            if (setrlimit(RLIMIT_AS, &r) != 0)
+                _exit(3);
+        }
+        const QString message = failureOf([&] { readXlsx(bytes); });
+        _exit(message.startsWith(expected) ? 0 : 1);
+    }
+    // A child that hangs is ended when the wait gives up.
+    auto reap = qScopeGuard([&] {
+        if (kill(pid, SIGKILL) == 0)
+            waitpid(pid, nullptr, 0);
+    });
+    int status = 0;
+    rusage usage{};
+    bool ended = false;
+    const auto reaped = [&] {
+        if (!ended)
+            ended = wait4(pid, &status, WNOHANG, &usage) == pid;
+        return ended;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reaped(), 60000);
+    reap.dismiss();
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    peak = double(usage.ru_maxrss) / 1024;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+} // namespace
+
+// Packages of a few megabytes that inflate to 4 GiB: refused with the
+// size-limit message as soon as a limit is passed, with little memory.
+void TestXlsxReader::hostileSizes_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<char>("fill");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("expected");
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("one cell value")
+        << sheet << kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>" << '0' << QByteArray("</v></c></row></sheetData></worksheet>")
+        << "The workbook is too large to load: cell A1 holds more than 16 MiB (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("one inline string")
+        << sheet << kSheetHead + "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>" << 'a'
+        << QByteArray("</t></is></c></row></sheetData></worksheet>")
+        << "The workbook is too large to load: cell B1 holds more than 16 MiB (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("one shared string")
+        << "xl/sharedStrings.xml"
+        << QByteArray("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>a</t></si><si><t>")
+        << 'b' << QByteArray("</t></si></sst>")
+        << "The workbook is too large to load: shared string 1 holds more than 16 MiB (part xl/sharedStrings.xml)";
+    QTest::newRow("blanks between rows")
+        << sheet << kSheetHead << ' ' << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>")
+        << "The workbook is too large to load: its parts inflate to more than 512 MiB (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("one long comment")
+        << sheet << kSheetHead + "<!--" << 'c' << QByteArray("-->")
+        << "The workbook is too large to load: part xl/worksheets/sheet1.xml holds an XML token of more than 1 MiB";
+}
+
+void TestXlsxReader::hostileSizes()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, head);
+    QFETCH(char, fill);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, expected);
+    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
+        worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "a", nullptr);
+    });
+    const std::uint64_t fills = (std::uint64_t(4) << 30) - (std::uint64_t(1) << 20); // just under 4 GiB
+    const QByteArray bomb = zipBomb(unzipParts(good), part, {{head, fill, fills}, {tail}});
+    QVERIFY(bomb.size() < 32 << 20);
+    QCOMPARE(failureOf([&] { readXlsx(bomb); }), expected);
+    if (kAddressSanitizer)
+        return; // its shadow memory and quarantine are no measure of the reader's
+    int exitCode = -1;
+    double peak = 0;
+    loadInChild(bomb, expected, exitCode, peak);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(peak > 0 && peak < 256, qPrintable(QStringLiteral("peak %1 MiB").arg(peak)));
+}
+
+// Memory that runs out while loading becomes the size-limit message.
+void TestXlsxReader::memoryRunsOut()
+{
+    if (kAddressSanitizer)
+        QSKIP("an address-space limit does not work with AddressSanitizer");
+    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
+        worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "a", nullptr);
+    });
+    // Thirty texts of 12 MiB each, 360 MiB in all: within the limits, but
+    // more than the child may add to its address space.
+    QList<BombPiece> texts{{"<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"}};
+    for (char c = 'a'; c < 'a' + 30; ++c)
+        texts.append({"<si><t>", c, std::uint64_t(12) << 20});
+    texts.append({"</sst>"});
+    for (qsizetype i = 2; i < texts.size(); ++i)
+        texts[i].text.prepend("</t></si>");
+    const QByteArray big = zipBomb(unzipParts(good), QStringLiteral("xl/sharedStrings.xml"), texts);
+    int exitCode = -1;
+    double peak = 0;
+    loadInChild(big, QStringLiteral("The workbook is too large to load: there is not enough memory for it"), exitCode,
+                peak, 64);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(exitCode, 0);
 }
 
 QTEST_APPLESS_MAIN(TestXlsxReader)

@@ -48,7 +48,6 @@ public:
     // Appends while reading (row and column within the sheet limits); finish()
     // orders the cells, the last of a cell given twice winning.
     void append(std::uint32_t row, std::uint32_t column, const Cell &cell);
-    void reserve(size_t cells) { m_slots.reserve(cells); }
     void finish();
 
     size_t cellCount() const { return m_slots.size(); }

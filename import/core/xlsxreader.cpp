@@ -21,6 +21,15 @@ namespace wifv {
 namespace {
 
 const QString kUnsupported = QStringLiteral("Unsupported document format");
+const QString kTooLarge = QStringLiteral("The workbook is too large to load: ");
+
+// The longest text one cell or shared string may hold, and the longest XML
+// token (a tag, a comment) a part may hold, far above any real workbook's:
+// they keep a hostile part from piling up memory (and expat, which scans an
+// unfinished token again with every piece of input, from piling up time)
+// before the inflated bytes reach their limit.
+constexpr size_t kLongestText = size_t(16) << 20;
+constexpr std::uint64_t kLongestToken = std::uint64_t(1) << 20;
 
 [[noreturn]] void damaged(const QString &part, const QString &what)
 {
@@ -40,6 +49,41 @@ class Package {
 public:
     Package(const QByteArray &bytes, const ReadLimits &limits) : m_limits(limits)
     {
+        open(bytes);
+        // Part names compare without regard to ASCII letter case, and some
+        // zip tools write backslashes for slashes: every entry goes into one
+        // table under its name in a common form, built once.
+        const zip_int64_t count = zip_get_num_entries(m_zip.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char *name = zip_get_name(m_zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            if (!name)
+                continue;
+            const QString k = key(QString::fromUtf8(name));
+            const auto it = m_entries.find(k);
+            if (it == m_entries.end())
+                m_entries.insert(k, zip_uint64_t(i));
+            else
+                it.value() = kTwice;
+        }
+    }
+
+    bool has(const QString &part) const { return locate(part).has_value(); }
+
+    // A part's entry; none when the package has no such part. Two entries of
+    // one name make the package damaged: which one is meant is unknowable.
+    std::optional<zip_uint64_t> locate(const QString &part) const
+    {
+        const auto it = m_entries.find(key(part));
+        if (it == m_entries.end())
+            return std::nullopt;
+        if (it.value() == kTwice)
+            damaged(part, QStringLiteral("the package holds two entries of this name"));
+        return it.value();
+    }
+
+private:
+    void open(const QByteArray &bytes)
+    {
         zip_error_t error;
         zip_error_init(&error);
         zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
@@ -48,44 +92,48 @@ public:
             throw Error(kUnsupported);
         }
         m_zip.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+        const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
         if (!m_zip) {
             zip_source_free(source);
+            if (code == ZIP_ER_MEMORY)
+                throw std::bad_alloc();
             throw Error(kUnsupported);
         }
     }
 
-    bool has(const QString &part) const
+    // A name in the table's form: slashes for backslashes, ASCII letters in
+    // lower case.
+    static QString key(QString name)
     {
-        return zip_name_locate(m_zip.get(), part.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+        for (QChar &c : name) {
+            if (c == u'\\')
+                c = u'/';
+            else if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return name;
     }
 
-    // The inflated size the package declares for a part (0 when unknown).
-    std::uint64_t declaredSize(const QString &part) const
-    {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(m_zip.get(), part.toUtf8().constData(), ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return 0;
-        return st.size;
-    }
-
+public:
     // A part's inflated bytes, read in pieces. They are counted as they
     // come (a declared size may lie): a part larger than any workbook's is
     // refused before it is inflated further.
     class Reader {
     public:
-        Reader(zip_t *zip, const QString &part, std::uint64_t &inflated, std::uint64_t limit)
+        Reader(zip_t *zip, std::optional<zip_uint64_t> index, const QString &part, std::uint64_t &inflated,
+               std::uint64_t limit)
             : m_part(part), m_inflated(inflated), m_limit(limit)
         {
-            const zip_int64_t index = zip_name_locate(zip, part.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-            if (index < 0)
+            if (!index)
                 damaged(part, QStringLiteral("the part is missing"));
-            m_file.reset(zip_fopen_index(zip, zip_uint64_t(index), 0));
+            m_file.reset(zip_fopen_index(zip, *index, 0));
             if (!m_file) {
                 const int code = zip_error_code_zip(zip_get_error(zip));
                 if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_WRONGPASSWD)
                     throw Error(kUnsupported); // an encrypted package
+                if (code == ZIP_ER_MEMORY)
+                    throw std::bad_alloc();
                 damaged(part, QString::fromUtf8(zip_strerror(zip)));
             }
         }
@@ -93,12 +141,14 @@ public:
         size_t read(void *buffer, size_t size)
         {
             const zip_int64_t n = zip_fread(m_file.get(), buffer, size);
-            if (n < 0)
+            if (n < 0) {
+                if (zip_error_code_zip(zip_file_get_error(m_file.get())) == ZIP_ER_MEMORY)
+                    throw std::bad_alloc();
                 damaged(m_part, QString::fromUtf8(zip_file_strerror(m_file.get())));
+            }
             m_inflated += std::uint64_t(n);
             if (m_inflated > m_limit)
-                throw Error(QStringLiteral("The workbook is too large to load: its parts inflate to more than %1 MiB "
-                                           "(part %2)")
+                throw Error(kTooLarge + QStringLiteral("its parts inflate to more than %1 MiB (part %2)")
                                 .arg(m_limit >> 20)
                                 .arg(m_part));
             return size_t(n);
@@ -110,12 +160,18 @@ public:
         std::uint64_t &m_inflated; // by every part read so far
         std::uint64_t m_limit;
     };
-    Reader open(const QString &part) const { return Reader(m_zip.get(), part, m_inflated, m_limits.inflatedBytes); }
+    Reader open(const QString &part) const
+    {
+        return Reader(m_zip.get(), locate(part), part, m_inflated, m_limits.inflatedBytes);
+    }
 
 private:
+    static constexpr zip_uint64_t kTwice = ~zip_uint64_t(0);
+
     ReadLimits m_limits;
     mutable std::uint64_t m_inflated = 0;
     std::unique_ptr<zip_t, ZipArchiveDeleter> m_zip;
+    QHash<QString, zip_uint64_t> m_entries; // by key(), kTwice for a name given twice
 };
 
 // --- XML -------------------------------------------------------------------
@@ -170,6 +226,8 @@ public:
         // entity is ever expanded and nothing outside the package is read.
         XML_SetStartDoctypeDeclHandler(m_parser, &XmlParse::doctype);
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetCommentHandler(m_parser, &XmlParse::comment);
+        XML_SetProcessingInstructionHandler(m_parser, &XmlParse::instruction);
         Package::Reader reader = package.open(part);
         constexpr int kChunk = 1 << 16;
         for (;;) {
@@ -177,10 +235,19 @@ public:
             if (!buffer)
                 throw std::bad_alloc();
             const size_t n = reader.read(buffer, kChunk);
+            // Every event clears the count: what it holds is input that
+            // expat keeps as the unfinished start of one token.
+            m_unreported += n;
             const bool failed = XML_ParseBuffer(m_parser, int(n), n == 0) == XML_STATUS_ERROR;
             if (m_failure)
                 std::rethrow_exception(m_failure);
+            if (m_unreported > kLongestToken)
+                throw Error(kTooLarge + QStringLiteral("part %1 holds an XML token of more than %2 MiB")
+                                            .arg(part)
+                                            .arg(kLongestToken >> 20));
             if (failed) {
+                if (XML_GetErrorCode(m_parser) == XML_ERROR_NO_MEMORY)
+                    throw std::bad_alloc();
                 const QString reason = m_doctype ? QStringLiteral("a document type declaration is not allowed")
                                                  : QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser)));
                 damaged(part, QStringLiteral("invalid XML at line %1: %2")
@@ -199,6 +266,7 @@ private:
     static void guard(void *self, F &&f)
     {
         auto *p = static_cast<XmlParse *>(self);
+        p->m_unreported = 0;
         if (p->m_failure)
             return;
         try {
@@ -210,7 +278,16 @@ private:
     }
     static void start(void *self, const XML_Char *name, const XML_Char **attrs)
     {
-        guard(self, [&](Handler &h) { h.start(localName(name), attrs); });
+        guard(self, [&](Handler &h) {
+            if constexpr (requires { h.qualifiedStart(name, attrs); })
+                h.qualifiedStart(name, attrs);
+            h.start(localName(name), attrs);
+        });
+    }
+    static void comment(void *self, const XML_Char *) { static_cast<XmlParse *>(self)->m_unreported = 0; }
+    static void instruction(void *self, const XML_Char *, const XML_Char *)
+    {
+        static_cast<XmlParse *>(self)->m_unreported = 0;
     }
     static void end(void *self, const XML_Char *name)
     {
@@ -231,14 +308,23 @@ private:
     XML_Parser m_parser = nullptr;
     std::exception_ptr m_failure;
     bool m_doctype = false;
+    std::uint64_t m_unreported = 0; // bytes given to expat since its last event
 };
 
 // Handlers as functions, for the small parts.
 struct XmlPart {
+    // The root element, by its name as written (with any prefix).
+    std::function<void(const XML_Char *name, Attributes attrs)> onRoot;
     std::function<void(std::string_view name, Attributes attrs)> onStart;
     std::function<void(std::string_view name)> onEnd;
     std::function<void(std::string_view text)> onText;
 
+    void qualifiedStart(const XML_Char *name, Attributes attrs)
+    {
+        if (onRoot && !rootSeen)
+            onRoot(name, attrs);
+        rootSeen = true;
+    }
     void start(std::string_view name, Attributes attrs)
     {
         if (onStart)
@@ -255,6 +341,8 @@ struct XmlPart {
             onText(t);
     }
     void parse(const Package &package, const QString &part) { XmlParse<XmlPart>(*this).run(package, part); }
+
+    bool rootSeen = false;
 };
 
 // --- paths and relationships ------------------------------------------------
@@ -286,13 +374,18 @@ struct Relationship {
     QString target; // resolved part name
 };
 
-QHash<QString, Relationship> readRelationships(const Package &package, const QString &part)
+// The relationships of a part; a part without them has none, unless they
+// are `required`: then the package is damaged.
+QHash<QString, Relationship> readRelationships(const Package &package, const QString &part, bool required = false)
 {
     const QString rels = folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) +
                          QStringLiteral(".rels");
     QHash<QString, Relationship> out;
-    if (!package.has(rels))
+    if (!package.has(rels)) {
+        if (required)
+            damaged(rels, QStringLiteral("the part is missing"));
         return out;
+    }
     XmlPart xml;
     xml.onStart = [&](std::string_view name, Attributes a) {
         if (name != "Relationship")
@@ -490,6 +583,7 @@ void readSharedStrings(const Package &package, const QString &part, StringPool &
         if (name == "si") {
             unescape(current);
             pool.add(current);
+            current.clear();
         } else if (name == "rPh") {
             --phonetic;
         } else if (name == "t") {
@@ -497,21 +591,34 @@ void readSharedStrings(const Package &package, const QString &part, StringPool &
         }
     };
     xml.onText = [&](std::string_view text) {
-        if (inText)
-            current.append(text);
+        if (!inText)
+            return;
+        if (current.size() + text.size() > kLongestText)
+            throw Error(kTooLarge + QStringLiteral("shared string %1 holds more than %2 MiB (part %3)")
+                                        .arg(pool.size())
+                                        .arg(kLongestText >> 20)
+                                        .arg(part));
+        current.append(text);
     };
     xml.parse(package, part);
 }
 
-// Number-format code of every cell style, by style index.
+// Number-format code of every cell format, by its index. Only the formats of
+// the numFmts list count: differential formats (conditional formats, tables)
+// carry number formats of their own, which may reuse the same ids.
 std::vector<QString> readStyles(const Package &package, const QString &part)
 {
     QHash<int, QString> custom;
     std::vector<int> xfFormats;
-    bool inCellXfs = false;
+    bool inCellXfs = false, inNumFmts = false;
+    int inDxfs = 0;
     XmlPart xml;
     xml.onStart = [&](std::string_view name, Attributes a) {
-        if (name == "numFmt") {
+        if (name == "numFmts") {
+            inNumFmts = true;
+        } else if (name == "dxfs" || name == "dxf") {
+            ++inDxfs;
+        } else if (name == "numFmt" && inNumFmts && inDxfs == 0) {
             const char *id = attribute(a, "numFmtId");
             const char *code = attribute(a, "formatCode");
             if (id && code)
@@ -526,6 +633,10 @@ std::vector<QString> readStyles(const Package &package, const QString &part)
     xml.onEnd = [&](std::string_view name) {
         if (name == "cellXfs")
             inCellXfs = false;
+        else if (name == "numFmts")
+            inNumFmts = false;
+        else if (name == "dxfs" || name == "dxf")
+            --inDxfs;
     };
     xml.parse(package, part);
     std::vector<QString> codes;
@@ -602,17 +713,15 @@ public:
     SheetReader(Workbook &book, Sheet &sheet, size_t sharedCount, const std::vector<std::uint16_t> &styleFormats,
                 const QString &part, size_t cells, size_t cellsBefore)
         : m_book(book), m_sheet(sheet), m_sharedCount(sharedCount), m_cells(cells),
-          m_cellLimit(cells - std::min(cells, cellsBefore)), m_styles(styleFormats), m_part(part)
+          m_cellLimit(cells - std::min(cells, cellsBefore)), m_styles(styleFormats),
+          m_defaultFormat(styleFormats.empty() ? 0 : styleFormats.front()), m_part(part)
     {
     }
 
+    // The cells grow as they are read: no size the package declares decides
+    // what memory is taken.
     void parse(const Package &package)
     {
-        // The smallest cell that holds a value, <c><v>0</v></c>, takes 15
-        // bytes: room for that many cells is reserved up front, so the cells
-        // are never moved while the sheet grows. Pages never written to are
-        // never given memory.
-        m_sheet.reserve(size_t(std::min<std::uint64_t>(package.declaredSize(m_part) / 15, m_cellLimit)));
         XmlParse<SheetReader>(*this).run(package, m_part);
         m_sheet.finish();
     }
@@ -620,8 +729,11 @@ public:
     // The parse's handlers.
     void text(std::string_view text)
     {
-        if (m_collect)
-            m_text.append(text);
+        if (!m_collect)
+            return;
+        if (m_text.size() + text.size() > kLongestText)
+            tooLong();
+        m_text.append(text);
     }
     void start(std::string_view name, Attributes a)
     {
@@ -669,6 +781,8 @@ public:
             storeCell();
         } else if (name == "t" && m_inInline && m_collect) {
             m_collect = false;
+            if (m_value.size() + m_text.size() > kLongestText)
+                tooLong();
             m_value += m_text;
         } else if (name == "is") {
             m_inInline = false;
@@ -678,6 +792,14 @@ public:
     }
 
 private:
+    [[noreturn]] void tooLong() const
+    {
+        throw Error(kTooLarge + QStringLiteral("cell %1 holds more than %2 MiB (part %3)")
+                                    .arg(reference())
+                                    .arg(kLongestText >> 20)
+                                    .arg(m_part));
+    }
+
     void startCell(Attributes a)
     {
         const char *ref = nullptr, *type = nullptr, *style = nullptr;
@@ -703,7 +825,7 @@ private:
         }
         m_nextColumn = m_cellColumn + 1;
         m_type = valueType(type);
-        m_format = 0;
+        m_format = m_defaultFormat; // a cell without a style has the first cell format
         if (style) {
             const auto s = parseIndex(style);
             if (!s)
@@ -814,6 +936,7 @@ private:
     size_t m_cellLimit; // what this sheet may still hold
     TextTable m_texts{m_book.strings};
     const std::vector<std::uint16_t> &m_styles;
+    std::uint16_t m_defaultFormat;
     QString m_part;
 
     std::uint32_t m_row = 0;
@@ -875,7 +998,29 @@ QString builtinNumberFormat(int id)
     return codes.value(id, QStringLiteral("General"));
 }
 
-Workbook readXlsx(const QByteArray &bytes, const ReadLimits &limits)
+namespace {
+
+const char kTransitionalNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kStrictNamespace[] = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+
+// Whether a root element is a workbook: `workbook` in a spreadsheet
+// namespace, declared on the element itself.
+bool isWorkbookRoot(const XML_Char *name, Attributes attrs)
+{
+    const std::string_view qualified(name);
+    const size_t colon = qualified.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+    if (localName(name) != "workbook")
+        return false;
+    const std::string declaration = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (int i = 0; attrs[i]; i += 2)
+        if (declaration == attrs[i])
+            return std::string_view(attrs[i + 1]) == kTransitionalNamespace ||
+                   std::string_view(attrs[i + 1]) == kStrictNamespace;
+    return false;
+}
+
+Workbook read(const QByteArray &bytes, const ReadLimits &limits)
 {
     const Package package(bytes, limits);
     const QString workbookPart = findWorkbookPart(package);
@@ -889,7 +1034,14 @@ Workbook readXlsx(const QByteArray &bytes, const ReadLimits &limits)
     };
     std::vector<SheetEntry> entries;
     int activeTab = 0;
+    bool viewSeen = false;
     XmlPart xml;
+    // A package whose main document is no workbook (a text document, a
+    // presentation) is content this reader does not take.
+    xml.onRoot = [](const XML_Char *name, Attributes a) {
+        if (!isWorkbookRoot(name, a))
+            throw Error(kUnsupported);
+    };
     xml.onStart = [&](std::string_view name, Attributes a) {
         if (name == "sheet") {
             const char *n = attribute(a, "name");
@@ -898,14 +1050,16 @@ Workbook readXlsx(const QByteArray &bytes, const ReadLimits &limits)
         } else if (name == "workbookPr") {
             const char *d = attribute(a, "date1904");
             book.date1904 = d && (std::string_view(d) == "1" || std::string_view(d) == "true");
-        } else if (name == "workbookView") {
+        } else if (name == "workbookView" && !viewSeen) {
+            viewSeen = true; // the first view decides
             if (const char *t = attribute(a, "activeTab"))
                 activeTab = std::atoi(t);
         }
     };
     xml.parse(package, workbookPart);
 
-    const auto rels = readRelationships(package, workbookPart);
+    // Without its relationships a workbook's sheets cannot be found.
+    const auto rels = readRelationships(package, workbookPart, true);
     std::vector<std::uint16_t> styleFormats;
     for (const Relationship &r : rels) {
         if (typeIs(r.type, "/sharedStrings") && package.has(r.target))
@@ -937,6 +1091,19 @@ Workbook readXlsx(const QByteArray &bytes, const ReadLimits &limits)
     }
     book.activeSheet = activeTab >= 0 && size_t(activeTab) < book.sheets.size() ? activeTab : 0;
     return book;
+}
+
+} // namespace
+
+Workbook readXlsx(const QByteArray &bytes, const ReadLimits &limits)
+{
+    try {
+        return read(bytes, limits);
+    } catch (const std::bad_alloc &) {
+        // Memory ran out on the way: the load fails like any other that is
+        // too large, and whatever it had built is released.
+        throw Error(kTooLarge + QStringLiteral("there is not enough memory for it"));
+    }
 }
 
 } // namespace wifv

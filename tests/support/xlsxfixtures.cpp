@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <stdexcept>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -77,6 +78,198 @@ QByteArray derive(const QByteArray &package, const std::function<void(QMap<QStri
     QMap<QString, QByteArray> parts = unzipParts(package);
     edit(parts);
     return zipParts(parts);
+}
+
+namespace {
+
+std::uint32_t crc32(const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char b : data)
+        c = table[(c ^ std::uint8_t(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// One entry as it goes into the zip file: its data already compressed.
+struct RawEntry {
+    QString name;
+    std::uint16_t method; // 0 stored, 8 deflated
+    std::uint32_t crc;
+    std::uint32_t size;   // inflated
+    QByteArray data;
+};
+
+void put16(QByteArray &out, std::uint32_t v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+void put32(QByteArray &out, std::uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+QByteArray writeZip(const QList<RawEntry> &entries)
+{
+    QByteArray out, directory;
+    for (const RawEntry &e : entries) {
+        const QByteArray name = e.name.toUtf8();
+        const auto offset = std::uint32_t(out.size());
+        auto common = [&](QByteArray &to) {
+            put16(to, 20);     // version needed
+            put16(to, 0x0800); // names in UTF-8
+            put16(to, e.method);
+            put16(to, 0);           // time
+            put16(to, (45 << 9) | (1 << 5) | 1); // 1 January 2025
+            put32(to, e.crc);
+            put32(to, std::uint32_t(e.data.size()));
+            put32(to, e.size);
+            put16(to, std::uint32_t(name.size()));
+            put16(to, 0); // extra field
+        };
+        put32(out, 0x04034b50);
+        common(out);
+        out += name;
+        out += e.data;
+        put32(directory, 0x02014b50);
+        put16(directory, 20); // made by
+        common(directory);
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, offset);
+        directory += name;
+    }
+    const auto directoryOffset = std::uint32_t(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, std::uint32_t(entries.size()));
+    put16(out, std::uint32_t(entries.size()));
+    put32(out, std::uint32_t(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+// Deflate bits, packed from the low bit of each byte up.
+class BitWriter {
+public:
+    void bits(std::uint32_t value, int count) // a number, low bit first
+    {
+        for (int i = 0; i < count; ++i)
+            bit((value >> i) & 1);
+    }
+    void code(std::uint32_t value, int length) // a Huffman code, high bit first
+    {
+        for (int i = length - 1; i >= 0; --i)
+            bit((value >> i) & 1);
+    }
+    // A byte below 144, in the fixed code.
+    void literal(char c)
+    {
+        if (std::uint8_t(c) >= 144)
+            throw std::runtime_error("the bomb's content must be ASCII");
+        code(0x30 + std::uint32_t(std::uint8_t(c)), 8);
+    }
+    bool aligned() const { return m_used == 0; }
+    // Whole bytes, written when aligned().
+    void append(const QByteArray &bytes) { m_out += bytes; }
+    QByteArray finish()
+    {
+        if (m_used)
+            m_out += char(m_byte);
+        return m_out;
+    }
+
+private:
+    void bit(std::uint32_t b)
+    {
+        m_byte |= std::uint8_t(b << m_used);
+        if (++m_used == 8) {
+            m_out += char(m_byte);
+            m_byte = 0;
+            m_used = 0;
+        }
+    }
+    QByteArray m_out;
+    std::uint8_t m_byte = 0;
+    int m_used = 0;
+};
+
+} // namespace
+
+QByteArray zipEntries(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QList<RawEntry> raw;
+    for (const auto &[name, data] : entries)
+        raw.append({name, 0, crc32(data), std::uint32_t(data.size()), data});
+    return writeZip(raw);
+}
+
+QByteArray zipBomb(const QMap<QString, QByteArray> &parts, const QString &part, const QList<BombPiece> &pieces)
+{
+    std::uint64_t size = 0;
+    for (const BombPiece &p : pieces)
+        size += std::uint64_t(p.text.size()) + p.count;
+    if (size > 0xFFFFFFFFu)
+        throw std::runtime_error("the bomb's content must stay under 4 GiB");
+    // Matches of 258 bytes at distance 1 (13 bits each) repeat the byte
+    // before them; eight of them, starting on a byte boundary, always make
+    // the same 13 bytes.
+    BitWriter eight;
+    for (int i = 0; i < 8; ++i) {
+        eight.code(0xC5, 8); // length 258
+        eight.code(0, 5);    // distance 1
+    }
+    const QByteArray octet = eight.finish();
+
+    // One final block in the fixed code: each fill byte once as a literal,
+    // then matches to repeat it.
+    BitWriter w;
+    w.bits(1, 1); // last block
+    w.bits(1, 2); // fixed Huffman codes
+    for (const BombPiece &p : pieces) {
+        for (const char c : p.text)
+            w.literal(c);
+        if (p.count == 0)
+            continue;
+        w.literal(p.fill);
+        std::uint64_t left = p.count - 1;
+        for (; left >= 258 && !w.aligned(); left -= 258) {
+            w.code(0xC5, 8);
+            w.code(0, 5);
+        }
+        const std::uint64_t octets = left / (258 * 8);
+        w.append(octet.repeated(qsizetype(octets)));
+        left -= octets * 258 * 8;
+        for (; left >= 258; left -= 258) {
+            w.code(0xC5, 8);
+            w.code(0, 5);
+        }
+        for (; left > 0; --left)
+            w.literal(p.fill);
+    }
+    w.code(0, 7); // end of block
+    QList<RawEntry> raw;
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+        if (it.key() != part)
+            raw.append({it.key(), 0, crc32(it.value()), std::uint32_t(it.value().size()), it.value()});
+    raw.append({part, 8, 0, std::uint32_t(size), w.finish()});
+    return writeZip(raw);
 }
 
 } // namespace wifv::test

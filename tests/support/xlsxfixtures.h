@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -21,5 +25,22 @@ QMap<QString, QByteArray> unzipParts(const QByteArray &package);
 QByteArray zipParts(const QMap<QString, QByteArray> &parts, const char *password = nullptr);
 // A good package with some of its parts changed, to make damaged files from.
 QByteArray derive(const QByteArray &package, const std::function<void(QMap<QString, QByteArray> &)> &edit);
+
+// A zip package of these entries, stored uncompressed, in this order and with
+// the names exactly as given: a name may repeat, which libzip never writes.
+QByteArray zipEntries(const QList<QPair<QString, QByteArray>> &entries);
+
+// A piece of a zip bomb's content: `text`, then `count` copies of `fill`.
+struct BombPiece {
+    QByteArray text;
+    char fill = ' ';
+    std::uint64_t count = 0;
+};
+// A package whose entry `part` inflates to these pieces, one after another (a
+// few megabytes of deflate data for gigabytes of content); the other entries
+// are `parts`, stored. The content must stay under 4 GiB and be ASCII. Its
+// checksum is left 0: a reader that inflates the entry to its end finds it
+// damaged.
+QByteArray zipBomb(const QMap<QString, QByteArray> &parts, const QString &part, const QList<BombPiece> &pieces);
 
 } // namespace wifv::test
