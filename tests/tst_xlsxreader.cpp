@@ -57,7 +57,10 @@ QByteArray kindsWorkbook(bool inlineStrings)
             format_set_num_format_index(twoDecimals, 4);
             lxw_format *bold = workbook_add_format(wb);
             format_set_bold(bold);
-            worksheet_write_string(ws, 0, 0, "Tur \xC8\x98" "ahul / 2", nullptr);
+            worksheet_write_string(ws, 0, 0,
+                                   "Tur \xC8\x98"
+                                   "ahul / 2",
+                                   nullptr);
             worksheet_write_number(ws, 0, 1, 1234.5678, nullptr);
             worksheet_write_number(ws, 0, 2, 0.1, twoDecimals);
             worksheet_write_boolean(ws, 0, 3, 1, nullptr);
@@ -159,9 +162,8 @@ void TestXlsxReader::cellKinds()
 void TestXlsxReader::errorsAndBooleanResults()
 {
     // The writer has no error cells; they are put into a written sheet.
-    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
-        worksheet_write_number(workbook_add_worksheet(wb, nullptr), 0, 0, 1, nullptr);
-    });
+    const QByteArray good = buildWorkbook(
+        [](lxw_workbook *wb) { worksheet_write_number(workbook_add_worksheet(wb, nullptr), 0, 0, 1, nullptr); });
     const QByteArray bytes = derive(good, [](QMap<QString, QByteArray> &parts) {
         QByteArray &sheet = parts["xl/worksheets/sheet1.xml"];
         sheet.replace("</row>", "<c r=\"B1\" t=\"e\"><v>#N/A</v></c><c r=\"C1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
@@ -204,8 +206,8 @@ void TestXlsxReader::date1904()
     QVERIFY(!readXlsx(good).date1904);
     const QByteArray bytes = derive(good, [](QMap<QString, QByteArray> &parts) {
         parts["xl/workbook.xml"].replace("<workbookPr ", "<workbookPr date1904=\"1\" ");
-        parts["xl/worksheets/sheet1.xml"].replace("<sheetData/>",
-                                                  "<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>1904-01-02</v></c></row></sheetData>");
+        parts["xl/worksheets/sheet1.xml"].replace(
+            "<sheetData/>", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>1904-01-02</v></c></row></sheetData>");
     });
     const Workbook book = readXlsx(bytes);
     QVERIFY(book.date1904);
@@ -272,16 +274,13 @@ void TestXlsxReader::workbookWithoutSheets()
 void TestXlsxReader::packageVariants_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
-        worksheet_write_string(workbook_add_worksheet(wb, "S"), 0, 0, "a", nullptr);
-    });
+    const QByteArray good = buildWorkbook(
+        [](lxw_workbook *wb) { worksheet_write_string(workbook_add_worksheet(wb, "S"), 0, 0, "a", nullptr); });
     QTest::newRow("as written") << good;
-    QTest::newRow("absolute targets") << derive(good, [](auto &p) {
-        p["xl/_rels/workbook.xml.rels"].replace("Target=\"", "Target=\"/xl/");
-    });
-    QTest::newRow("targets with ..") << derive(good, [](auto &p) {
-        p["xl/_rels/workbook.xml.rels"].replace("Target=\"", "Target=\"../xl/");
-    });
+    QTest::newRow("absolute targets") << derive(
+        good, [](auto &p) { p["xl/_rels/workbook.xml.rels"].replace("Target=\"", "Target=\"/xl/"); });
+    QTest::newRow("targets with ..") << derive(
+        good, [](auto &p) { p["xl/_rels/workbook.xml.rels"].replace("Target=\"", "Target=\"../xl/"); });
     QTest::newRow("workbook found by content type") << derive(good, [](auto &p) { p.remove("_rels/.rels"); });
     QTest::newRow("workbook part elsewhere") << derive(good, [](auto &p) {
         p["book/main.xml"] = p.take("xl/workbook.xml");
@@ -344,20 +343,17 @@ void TestXlsxReader::badFiles_data()
         << zipParts({{"readme.txt", "hello"}}) << "Unsupported document format";
     QTest::newRow("workbook part removed")
         << derive(good, [](auto &p) { p.remove("xl/workbook.xml"); }) << "Unsupported document format";
-    QTest::newRow("truncated sheet XML")
-        << derive(good, [](auto &p) { p["xl/worksheets/sheet1.xml"].chop(40); })
-        << "~invalid XML at line 2: unclosed token (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("truncated sheet XML") << derive(good, [](auto &p) { p["xl/worksheets/sheet1.xml"].chop(40); })
+                                         << "~invalid XML at line 2: unclosed token (part xl/worksheets/sheet1.xml)";
     QTest::newRow("shared string out of range")
         << derive(good, [](auto &p) { p["xl/worksheets/sheet1.xml"].replace("t=\"s\"><v>0</v>", "t=\"s\"><v>7</v>"); })
         << "~cell A1 refers to shared string 7, which does not exist (part xl/worksheets/sheet1.xml)";
-    QTest::newRow("not a number")
-        << derive(good, [](auto &p) { p["xl/worksheets/sheet1.xml"].replace("<v>2</v>", "<v>2,5</v>"); })
-        << "~cell A2 holds \"2,5\", which is not a number";
-    QTest::newRow("document type")
-        << derive(good, [](auto &p) {
-               p["xl/sharedStrings.xml"].replace("<sst ", "<!DOCTYPE sst [<!ENTITY a \"aaaa\">]><sst ");
-           })
-        << "~a document type declaration is not allowed (part xl/sharedStrings.xml)";
+    QTest::newRow("not a number") << derive(good, [](auto &p) {
+        p["xl/worksheets/sheet1.xml"].replace("<v>2</v>", "<v>2,5</v>");
+    }) << "~cell A2 holds \"2,5\", which is not a number";
+    QTest::newRow("document type") << derive(good, [](auto &p) {
+        p["xl/sharedStrings.xml"].replace("<sst ", "<!DOCTYPE sst [<!ENTITY a \"aaaa\">]><sst ");
+    }) << "~a document type declaration is not allowed (part xl/sharedStrings.xml)";
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     auto inSheet = [&](const char *from, const char *to) {
         return derive(good, [&](auto &p) {
@@ -366,39 +362,38 @@ void TestXlsxReader::badFiles_data()
         });
     };
     QTest::newRow("encrypted package") << zipParts(unzipParts(good), "secret") << "Unsupported document format";
-    QTest::newRow("billion laughs")
-        << derive(good, [&](auto &p) {
-               QByteArray entities = "<!ENTITY l0 \"ha\">";
-               for (int i = 1; i < 10; ++i)
-                   entities += QStringLiteral("<!ENTITY l%1 \"%2\">")
-                                   .arg(i)
-                                   .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10))
-                                   .toUtf8();
-               p[sheet].replace("<worksheet ", "<!DOCTYPE worksheet [" + entities + "]><worksheet ");
-               p[sheet].replace("<v>2</v>", "<v>&l9;</v>");
-           })
-        << "~a document type declaration is not allowed (part xl/worksheets/sheet1.xml)";
-    QTest::newRow("external entity")
-        << derive(good, [&](auto &p) {
-               p[sheet].replace("<worksheet ", "<!DOCTYPE worksheet [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><worksheet ");
-               p[sheet].replace("<v>2</v>", "<v>&e;</v>");
-           })
-        << "~a document type declaration is not allowed (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("billion laughs") << derive(good, [&](auto &p) {
+        QByteArray entities = "<!ENTITY l0 \"ha\">";
+        for (int i = 1; i < 10; ++i)
+            entities += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                            .arg(i)
+                            .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10))
+                            .toUtf8();
+        p[sheet].replace("<worksheet ", "<!DOCTYPE worksheet [" + entities + "]><worksheet ");
+        p[sheet].replace("<v>2</v>", "<v>&l9;</v>");
+    }) << "~a document type declaration is not allowed (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("external entity") << derive(good, [&](auto &p) {
+        p[sheet].replace("<worksheet ", "<!DOCTYPE worksheet [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><worksheet ");
+        p[sheet].replace("<v>2</v>", "<v>&e;</v>");
+    }) << "~a document type declaration is not allowed (part xl/worksheets/sheet1.xml)";
     QTest::newRow("entity without a document type")
         << inSheet("<v>2</v>", "<v>&e;</v>") << "~undefined entity (part xl/worksheets/sheet1.xml)";
     QTest::newRow("column past XFD") << inSheet("r=\"A1\"", "r=\"XFE1\"") << "~invalid cell reference \"XFE1\"";
-    QTest::newRow("row past 1048576") << inSheet("r=\"A2\"", "r=\"A1048577\"") << "~invalid cell reference \"A1048577\"";
+    QTest::newRow("row past 1048576") << inSheet("r=\"A2\"", "r=\"A1048577\"")
+                                      << "~invalid cell reference \"A1048577\"";
     QTest::newRow("row 0 in a reference") << inSheet("r=\"A2\"", "r=\"A0\"") << "~invalid cell reference \"A0\"";
     QTest::newRow("negative reference") << inSheet("r=\"A2\"", "r=\"-A2\"") << "~invalid cell reference \"-A2\"";
     QTest::newRow("lower-case reference") << inSheet("r=\"A2\"", "r=\"a2\"") << "~invalid cell reference \"a2\"";
     QTest::newRow("huge column letters") << inSheet("r=\"A2\"", "r=\"AAAAAAAAAAAAAAAAAAAA2\"")
                                          << "~invalid cell reference \"AAAAAAAAAAAAAAAAAAAA2\"";
-    QTest::newRow("row number past the sheet") << inSheet("<row r=\"2\"", "<row r=\"1048577\"")
-                                               << "~invalid row number \"1048577\"";
+    QTest::newRow("row number past the sheet")
+        << inSheet("<row r=\"2\"", "<row r=\"1048577\"") << "~invalid row number \"1048577\"";
     QTest::newRow("negative row number") << inSheet("<row r=\"2\"", "<row r=\"-3\"") << "~invalid row number \"-3\"";
     // Cells and rows without references, counted past the sheet's edge.
-    QTest::newRow("cells counted past XFD") << inSheet("<row r=\"2\"", "<row r=\"3\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row><row r=\"4\"")
-                                            << "~more than 16384 cells in row 3";
+    QTest::newRow("cells counted past XFD")
+        << inSheet("<row r=\"2\"",
+                   "<row r=\"3\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row><row r=\"4\"")
+        << "~more than 16384 cells in row 3";
     QTest::newRow("rows counted past 1048576")
         << inSheet("</sheetData>", QByteArray("<row/>").repeated(1048576 - 2 + 1) + "</sheetData>")
         << "~more than 1048576 rows";
@@ -411,38 +406,38 @@ void TestXlsxReader::badFiles_data()
         << inSheet("<v>2</v>", "<v>2</v></c><c r=\"B2\" s=\"x\"><v>3</v>") << "~cell style \"x\" is not an index";
     QTest::newRow("shared string index negative")
         << inSheet("t=\"s\"><v>0</v>", "t=\"s\"><v>-1</v>") << "~refers to shared string -1, which does not exist";
-    QTest::newRow("relationship outside the package")
-        << derive(good, [](auto &p) {
-               p["xl/_rels/workbook.xml.rels"].replace("Target=\"worksheets/sheet1.xml\"", "Target=\"../../etc/passwd\"");
-           })
-        << "~is missing (part etc/passwd)";
+    QTest::newRow("relationship outside the package") << derive(good, [](auto &p) {
+        p["xl/_rels/workbook.xml.rels"].replace("Target=\"worksheets/sheet1.xml\"", "Target=\"../../etc/passwd\"");
+    }) << "~is missing (part etc/passwd)";
     const QByteArray packageRels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
         "officeDocument\" Target=\"%1\"/></Relationships>";
     auto contentTypes = [](const char *part, const char *type) {
         return QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                          "<Default Extension=\"rels\" "
+                          "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/") +
-               part + "\" ContentType=\"application/vnd.openxmlformats-officedocument." + type + ".main+xml\"/></Types>";
+               part + "\" ContentType=\"application/vnd.openxmlformats-officedocument." + type +
+               ".main+xml\"/></Types>";
     };
     QTest::newRow("word-processing package")
         << zipParts({{"[Content_Types].xml", contentTypes("word/document.xml", "wordprocessingml.document")},
                      {"_rels/.rels", QByteArray(packageRels).replace("%1", "word/document.xml")},
-                     {"word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                                           "<w:body><w:p><w:r><w:t>Factura</w:t></w:r></w:p></w:body></w:document>"}})
+                     {"word/document.xml",
+                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      "<w:body><w:p><w:r><w:t>Factura</w:t></w:r></w:p></w:body></w:document>"}})
         << "Unsupported document format";
     QTest::newRow("presentation package")
         << zipParts({{"[Content_Types].xml", contentTypes("ppt/presentation.xml", "presentationml.presentation")},
                      {"_rels/.rels", QByteArray(packageRels).replace("%1", "ppt/presentation.xml")},
-                     {"ppt/presentation.xml", "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
-                                              "<p:sldIdLst/></p:presentation>"}})
+                     {"ppt/presentation.xml",
+                      "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                      "<p:sldIdLst/></p:presentation>"}})
         << "Unsupported document format";
-    QTest::newRow("workbook root in another namespace")
-        << derive(good, [](auto &p) {
-               p["xl/workbook.xml"].replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main", "urn:example:book");
-           })
-        << "Unsupported document format";
+    QTest::newRow("workbook root in another namespace") << derive(good, [](auto &p) {
+        p["xl/workbook.xml"].replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main", "urn:example:book");
+    }) << "Unsupported document format";
     QTest::newRow("workbook relationships missing")
         << derive(good, [](auto &p) { p.remove("xl/_rels/workbook.xml.rels"); })
         << "~the part is missing (part xl/_rels/workbook.xml.rels)";
@@ -458,8 +453,8 @@ void TestXlsxReader::badFiles_data()
     QTest::newRow("two entries differing in letter case")
         << derive(good, [&](auto &p) { p["XL/WORKSHEETS/SHEET1.XML"] = p[sheet]; })
         << "~the package holds two entries of this name (part xl/worksheets/sheet1.xml)";
-    QTest::newRow("sheet part missing")
-        << derive(good, [](auto &p) { p.remove("xl/worksheets/sheet1.xml"); }) << "~is missing (part xl/worksheets/sheet1.xml)";
+    QTest::newRow("sheet part missing") << derive(good, [](auto &p) { p.remove("xl/worksheets/sheet1.xml"); })
+                                        << "~is missing (part xl/worksheets/sheet1.xml)";
 }
 
 void TestXlsxReader::badFiles()
@@ -468,7 +463,8 @@ void TestXlsxReader::badFiles()
     QFETCH(QString, expected);
     const QString message = failureOf([&] { readXlsx(bytes); });
     if (expected.startsWith(u'~'))
-        QVERIFY2(message.contains(expected.mid(1)) && message.startsWith(u"The workbook is damaged"), qPrintable(message));
+        QVERIFY2(message.contains(expected.mid(1)) && message.startsWith(u"The workbook is damaged"),
+                 qPrintable(message));
     else
         QCOMPARE(message, expected);
 }
@@ -489,8 +485,10 @@ void TestXlsxReader::sizeLimits()
     QVERIFY(bomb.size() < 64 * 1024);
     ReadLimits limits;
     limits.inflatedBytes = 1 << 20;
-    QCOMPARE(failureOf([&] { readXlsx(bomb, limits); }),
-             QString("The workbook is too large to load: its parts inflate to more than 1 MiB (part xl/worksheets/sheet1.xml)"));
+    QCOMPARE(
+        failureOf([&] { readXlsx(bomb, limits); }),
+        QString(
+            "The workbook is too large to load: its parts inflate to more than 1 MiB (part xl/worksheets/sheet1.xml)"));
     QCOMPARE(readXlsx(bomb).sheets[0].cellCount(), size_t(1000)); // within the usual limit it is only a workbook
 
     // Both limits count the whole workbook: many parts, each small, add up.
@@ -508,8 +506,10 @@ void TestXlsxReader::sizeLimits()
             sheet.insert(sheet.indexOf("<sheetData>") + 11, QByteArray(600 * 1024, ' '));
         }
     });
-    QCOMPARE(failureOf([&] { readXlsx(twoBombs, limits); }),
-             QString("The workbook is too large to load: its parts inflate to more than 1 MiB (part xl/worksheets/sheet2.xml)"));
+    QCOMPARE(
+        failureOf([&] { readXlsx(twoBombs, limits); }),
+        QString(
+            "The workbook is too large to load: its parts inflate to more than 1 MiB (part xl/worksheets/sheet2.xml)"));
 
     limits = {};
     limits.cells = 999;
@@ -526,9 +526,8 @@ void TestXlsxReader::sizeLimits()
 
 void TestXlsxReader::rowsOutOfOrderAndDuplicates()
 {
-    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
-        worksheet_write_number(workbook_add_worksheet(wb, nullptr), 0, 0, 1, nullptr);
-    });
+    const QByteArray good = buildWorkbook(
+        [](lxw_workbook *wb) { worksheet_write_number(workbook_add_worksheet(wb, nullptr), 0, 0, 1, nullptr); });
     const QByteArray bytes = derive(good, [](auto &p) {
         QByteArray &sheet = p["xl/worksheets/sheet1.xml"];
         const qsizetype from = sheet.indexOf("<sheetData>"), to = sheet.indexOf("</sheetData>") + 12;
@@ -571,9 +570,10 @@ void TestXlsxReader::cellFormats_data()
     // Number formats of differential formats (conditional formats, tables)
     // are their own: they never change what a cell format's id stands for.
     const QByteArray dxf = derive(good, [](auto &p) {
-        p["xl/styles.xml"].replace("<dxfs count=\"0\"/>",
-                                   "<dxfs count=\"2\"><dxf><numFmt numFmtId=\"14\" formatCode=\"0.00%\"/></dxf>"
-                                   "<dxf><numFmts count=\"1\"><numFmt numFmtId=\"0\" formatCode=\"0.0\"/></numFmts></dxf></dxfs>");
+        p["xl/styles.xml"].replace(
+            "<dxfs count=\"0\"/>",
+            "<dxfs count=\"2\"><dxf><numFmt numFmtId=\"14\" formatCode=\"0.00%\"/></dxf>"
+            "<dxf><numFmts count=\"1\"><numFmt numFmtId=\"0\" formatCode=\"0.0\"/></numFmts></dxf></dxfs>");
     });
     QTest::newRow("differential format redefining id 14") << dxf << 0 << "number:42062|mm-dd-yy";
     QTest::newRow("differential format redefining id 0") << dxf << 1 << "number:5|General";
@@ -584,14 +584,13 @@ void TestXlsxReader::cellFormats_data()
     });
     QTest::newRow("first cell format a date, no style") << dateDefault << 1 << "number:5|mm-dd-yy";
     QTest::newRow("first cell format a date, own style") << dateDefault << 0 << "number:42062|mm-dd-yy";
-    QTest::newRow("first cell format custom, no style")
-        << derive(good, [](auto &p) {
-               p["xl/styles.xml"].replace("<cellXfs count=\"2\"><xf numFmtId=\"0\" ",
-                                          "<cellXfs count=\"2\"><xf numFmtId=\"170\" ");
-               p["xl/styles.xml"].replace("<fonts ", "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"dd.mm.yyyy\"/>"
-                                                     "</numFmts><fonts ");
-           })
-        << 1 << "number:5|dd.mm.yyyy";
+    QTest::newRow("first cell format custom, no style") << derive(good, [](auto &p) {
+        p["xl/styles.xml"].replace("<cellXfs count=\"2\"><xf numFmtId=\"0\" ",
+                                   "<cellXfs count=\"2\"><xf numFmtId=\"170\" ");
+        p["xl/styles.xml"].replace("<fonts ",
+                                   "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"dd.mm.yyyy\"/>"
+                                   "</numFmts><fonts ");
+    }) << 1 << "number:5|dd.mm.yyyy";
 }
 
 void TestXlsxReader::cellFormats()
@@ -609,7 +608,8 @@ void TestXlsxReader::activeTabOfViews_data()
     QTest::addColumn<QByteArray>("views");
     QTest::addColumn<int>("active");
     QTest::newRow("one view") << QByteArray("<workbookView activeTab=\"1\"/>") << 1;
-    QTest::newRow("first of two views") << QByteArray("<workbookView activeTab=\"1\"/><workbookView activeTab=\"2\"/>") << 1;
+    QTest::newRow("first of two views") << QByteArray("<workbookView activeTab=\"1\"/><workbookView activeTab=\"2\"/>")
+                                        << 1;
     QTest::newRow("first view on the first sheet")
         << QByteArray("<workbookView xWindow=\"0\"/><workbookView activeTab=\"2\"/>") << 0;
     QTest::newRow("active tab past the sheets") << QByteArray("<workbookView activeTab=\"3\"/>") << 0;
@@ -635,8 +635,9 @@ void TestXlsxReader::activeTabOfViews()
 
 namespace {
 
-const QByteArray kSheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const QByteArray kSheetHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
 
 // Loads `bytes` in a child process, which exits 0 when the load fails with
 // a message starting with `expected`; `peak` is the child's peak memory in
@@ -706,7 +707,8 @@ void TestXlsxReader::hostileSizes_data()
     QTest::addColumn<QString>("expected");
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     QTest::newRow("one cell value")
-        << sheet << kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>" << '0' << QByteArray("</v></c></row></sheetData></worksheet>")
+        << sheet << kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>" << '0'
+        << QByteArray("</v></c></row></sheetData></worksheet>")
         << "The workbook is too large to load: cell A1 holds more than 16 MiB (part xl/worksheets/sheet1.xml)";
     QTest::newRow("one inline string")
         << sheet << kSheetHead + "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>" << 'a'
@@ -714,11 +716,13 @@ void TestXlsxReader::hostileSizes_data()
         << "The workbook is too large to load: cell B1 holds more than 16 MiB (part xl/worksheets/sheet1.xml)";
     QTest::newRow("one shared string")
         << "xl/sharedStrings.xml"
-        << QByteArray("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>a</t></si><si><t>")
+        << QByteArray(
+               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>a</t></si><si><t>")
         << 'b' << QByteArray("</t></si></sst>")
         << "The workbook is too large to load: shared string 1 holds more than 16 MiB (part xl/sharedStrings.xml)";
     QTest::newRow("blanks between rows")
-        << sheet << kSheetHead << ' ' << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>")
+        << sheet << kSheetHead << ' '
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>")
         << "The workbook is too large to load: its parts inflate to more than 512 MiB (part xl/worksheets/sheet1.xml)";
     QTest::newRow("one long comment")
         << sheet << kSheetHead + "<!--" << 'c' << QByteArray("-->")
@@ -732,9 +736,8 @@ void TestXlsxReader::hostileSizes()
     QFETCH(char, fill);
     QFETCH(QByteArray, tail);
     QFETCH(QString, expected);
-    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
-        worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "a", nullptr);
-    });
+    const QByteArray good = buildWorkbook(
+        [](lxw_workbook *wb) { worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "a", nullptr); });
     const std::uint64_t fills = (std::uint64_t(4) << 30) - (std::uint64_t(1) << 20); // just under 4 GiB
     const QByteArray bomb = zipBomb(unzipParts(good), part, {{head, fill, fills}, {tail}});
     QVERIFY(bomb.size() < 32 << 20);
@@ -755,9 +758,8 @@ void TestXlsxReader::memoryRunsOut()
 {
     if (kAddressSanitizer)
         QSKIP("an address-space limit does not work with AddressSanitizer");
-    const QByteArray good = buildWorkbook([](lxw_workbook *wb) {
-        worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "a", nullptr);
-    });
+    const QByteArray good = buildWorkbook(
+        [](lxw_workbook *wb) { worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "a", nullptr); });
     // Thirty texts of 12 MiB each, 360 MiB in all: within the limits, but
     // more than the child may add to its address space.
     QList<BombPiece> texts{{"<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"}};

@@ -51,7 +51,7 @@ public:
     void finish();
 
     size_t cellCount() const { return m_slots.size(); }
-    std::uint32_t rowCount() const;                          // one past the last row holding a cell
+    std::uint32_t rowCount() const;                         // one past the last row holding a cell
     std::uint32_t columnCount() const { return m_columns; } // one past the last column holding a cell
 
 private:
@@ -108,8 +108,8 @@ private:
     char *room(size_t bytes, std::uint32_t &location);
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = kBlockSize; // bytes taken in the last shared block
-    size_t m_shared = kMaxBlocks; // index of the block being filled
+    size_t m_used = kBlockSize;         // bytes taken in the last shared block
+    size_t m_shared = kMaxBlocks;       // index of the block being filled
     std::vector<std::uint32_t> m_index; // per text: block << kOffsetBits | offset
 };
 

@@ -148,9 +148,9 @@ public:
             }
             m_inflated += std::uint64_t(n);
             if (m_inflated > m_limit)
-                throw Error(kTooLarge + QStringLiteral("its parts inflate to more than %1 MiB (part %2)")
-                                .arg(m_limit >> 20)
-                                .arg(m_part));
+                throw Error(
+                    kTooLarge +
+                    QStringLiteral("its parts inflate to more than %1 MiB (part %2)").arg(m_limit >> 20).arg(m_part));
             return size_t(n);
         }
 
@@ -217,7 +217,7 @@ public:
     void run(const Package &package, const QString &part)
     {
         std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
-                                                                                         XML_ParserFree);
+                                                                                        XML_ParserFree);
         m_parser = parser.get();
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &XmlParse::start, &XmlParse::end);
@@ -250,9 +250,9 @@ public:
                     throw std::bad_alloc();
                 const QString reason = m_doctype ? QStringLiteral("a document type declaration is not allowed")
                                                  : QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser)));
-                damaged(part, QStringLiteral("invalid XML at line %1: %2")
-                                  .arg(XML_GetCurrentLineNumber(m_parser))
-                                  .arg(reason));
+                damaged(
+                    part,
+                    QStringLiteral("invalid XML at line %1: %2").arg(XML_GetCurrentLineNumber(m_parser)).arg(reason));
             }
             if (n == 0)
                 return;
@@ -378,8 +378,8 @@ struct Relationship {
 // are `required`: then the package is damaged.
 QHash<QString, Relationship> readRelationships(const Package &package, const QString &part, bool required = false)
 {
-    const QString rels = folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) +
-                         QStringLiteral(".rels");
+    const QString rels =
+        folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) + QStringLiteral(".rels");
     QHash<QString, Relationship> out;
     if (!package.has(rels)) {
         if (required)
@@ -396,8 +396,8 @@ QHash<QString, Relationship> readRelationships(const Package &package, const QSt
         const char *mode = attribute(a, "TargetMode");
         if (!id || !target || (mode && std::string_view(mode) == "External"))
             return;
-        out.insert(QString::fromUtf8(id), {QString::fromUtf8(type ? type : ""),
-                                           resolveTarget(part, QString::fromUtf8(target))});
+        out.insert(QString::fromUtf8(id),
+                   {QString::fromUtf8(type ? type : ""), resolveTarget(part, QString::fromUtf8(target))});
     };
     xml.parse(package, rels);
     return out;
@@ -476,7 +476,8 @@ void unescape(std::string &s)
 
 std::optional<double> parseNumber(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
@@ -712,11 +713,15 @@ public:
     // `cellsBefore`: the cells the sheets read before this one hold.
     SheetReader(Workbook &book, Sheet &sheet, size_t sharedCount, const std::vector<std::uint16_t> &styleFormats,
                 const QString &part, size_t cells, size_t cellsBefore)
-        : m_book(book), m_sheet(sheet), m_sharedCount(sharedCount), m_cells(cells),
-          m_cellLimit(cells - std::min(cells, cellsBefore)), m_styles(styleFormats),
-          m_defaultFormat(styleFormats.empty() ? 0 : styleFormats.front()), m_part(part)
-    {
-    }
+        : m_book(book),
+          m_sheet(sheet),
+          m_sharedCount(sharedCount),
+          m_cells(cells),
+          m_cellLimit(cells - std::min(cells, cellsBefore)),
+          m_styles(styleFormats),
+          m_defaultFormat(styleFormats.empty() ? 0 : styleFormats.front()),
+          m_part(part)
+    {}
 
     // The cells grow as they are read: no size the package declares decides
     // what memory is taken.
@@ -905,9 +910,7 @@ private:
                     cell.number = *serial;
                     break;
                 }
-                default:
-                    kind = ResultKind::Number;
-                    cell.number = number();
+                default: kind = ResultKind::Number; cell.number = number();
                 }
             }
             if (m_hasFormula) {
@@ -916,7 +919,7 @@ private:
             } else if (kind == ResultKind::None) {
                 return; // a cell with a style only
             } else {
-                cell.kind = kind == ResultKind::Text     ? CellKind::Text
+                cell.kind = kind == ResultKind::Text      ? CellKind::Text
                             : kind == ResultKind::Logical ? CellKind::Logical
                             : kind == ResultKind::Error   ? CellKind::Error
                                                           : CellKind::Number;
@@ -964,7 +967,8 @@ QString findWorkbookPart(const Package &package)
             const char *type = attribute(a, "ContentType");
             const char *partName = attribute(a, "PartName");
             if (name == "Override" && type && partName && found.isEmpty() &&
-                (std::strstr(type, "spreadsheetml.sheet.main+xml") || std::strstr(type, "spreadsheetml.template.main+xml")))
+                (std::strstr(type, "spreadsheetml.sheet.main+xml") ||
+                 std::strstr(type, "spreadsheetml.template.main+xml")))
                 found = resolveTarget(QString(), QString::fromUtf8(partName));
         };
         try {
@@ -981,19 +985,42 @@ QString findWorkbookPart(const Package &package)
 QString builtinNumberFormat(int id)
 {
     static const QHash<int, QString> codes = {
-        {0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"},
-        {5, "\"$\"#,##0_);(\"$\"#,##0)"}, {6, "\"$\"#,##0_);[Red](\"$\"#,##0)"},
-        {7, "\"$\"#,##0.00_);(\"$\"#,##0.00)"}, {8, "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)"},
-        {9, "0%"}, {10, "0.00%"}, {11, "0.00E+00"}, {12, "# ?/?"}, {13, "# ?\?/??"},
-        {14, "mm-dd-yy"}, {15, "d-mmm-yy"}, {16, "d-mmm"}, {17, "mmm-yy"}, {18, "h:mm AM/PM"},
-        {19, "h:mm:ss AM/PM"}, {20, "h:mm"}, {21, "h:mm:ss"}, {22, "m/d/yy h:mm"},
-        {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"}, {39, "#,##0.00;(#,##0.00)"},
+        {0, "General"},
+        {1, "0"},
+        {2, "0.00"},
+        {3, "#,##0"},
+        {4, "#,##0.00"},
+        {5, "\"$\"#,##0_);(\"$\"#,##0)"},
+        {6, "\"$\"#,##0_);[Red](\"$\"#,##0)"},
+        {7, "\"$\"#,##0.00_);(\"$\"#,##0.00)"},
+        {8, "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)"},
+        {9, "0%"},
+        {10, "0.00%"},
+        {11, "0.00E+00"},
+        {12, "# ?/?"},
+        {13, "# ?\?/??"},
+        {14, "mm-dd-yy"},
+        {15, "d-mmm-yy"},
+        {16, "d-mmm"},
+        {17, "mmm-yy"},
+        {18, "h:mm AM/PM"},
+        {19, "h:mm:ss AM/PM"},
+        {20, "h:mm"},
+        {21, "h:mm:ss"},
+        {22, "m/d/yy h:mm"},
+        {37, "#,##0 ;(#,##0)"},
+        {38, "#,##0 ;[Red](#,##0)"},
+        {39, "#,##0.00;(#,##0.00)"},
         {40, "#,##0.00;[Red](#,##0.00)"},
         {41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
         {42, "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
         {43, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
         {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
-        {45, "mm:ss"}, {46, "[h]:mm:ss"}, {47, "mmss.0"}, {48, "##0.0E+0"}, {49, "@"},
+        {45, "mm:ss"},
+        {46, "[h]:mm:ss"},
+        {47, "mmss.0"},
+        {48, "##0.0E+0"},
+        {49, "@"},
     };
     return codes.value(id, QStringLiteral("General"));
 }

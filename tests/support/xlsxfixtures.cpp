@@ -105,7 +105,7 @@ struct RawEntry {
     QString name;
     std::uint16_t method; // 0 stored, 8 deflated
     std::uint32_t crc;
-    std::uint32_t size;   // inflated
+    std::uint32_t size; // inflated
     QByteArray data;
 };
 
@@ -130,7 +130,7 @@ QByteArray writeZip(const QList<RawEntry> &entries)
             put16(to, 20);     // version needed
             put16(to, 0x0800); // names in UTF-8
             put16(to, e.method);
-            put16(to, 0);           // time
+            put16(to, 0);                        // time
             put16(to, (45 << 9) | (1 << 5) | 1); // 1 January 2025
             put32(to, e.crc);
             put32(to, std::uint32_t(e.data.size()));
