@@ -145,6 +145,13 @@ void TestDump::initTestCase()
               worksheet_write_number(ws, 0, 2, 45866.25, date);
           }));
     write(QStringLiteral("text\tname.xlsx"), "not a workbook\n");
+    // Two cells at opposite corners of the sheet: the dump visits the cells
+    // stored, not every position between them.
+    write(QStringLiteral("corners.xlsx"), buildWorkbook([](lxw_workbook *wb) {
+              lxw_worksheet *ws = workbook_add_worksheet(wb, "Colturi");
+              worksheet_write_string(ws, 0, 0, "stanga sus", nullptr);
+              worksheet_write_string(ws, 1048575, 16383, "dreapta jos", nullptr);
+          }));
 
     // A locale with a decimal comma and day-first dates, when the machine can
     // compile one: the tool must take its settings from the environment.
@@ -210,6 +217,16 @@ void TestDump::output_data()
         << (QStringList{"FILE\tmissing.xlsx",
                         "LOAD\tfail\tms\tCannot open file \"missing.xlsx\". No such file or directory"} +
             small);
+    QTest::newRow("cells at opposite corners of the sheet")
+        << QStringList{"corners.xlsx"} << "C.UTF-8"
+        << QStringList{
+               "FILE\tcorners.xlsx",
+               "LOAD\tok\tms",
+               "BOOK\t0\t0\t1",
+               "SHEET\t0\tColturi\t1\t0\t2",
+               "CELL\tA1\ts\tstanga sus\tGeneral\tother\tstanga sus",
+               "CELL\tXFD1048576\ts\tdreapta jos\tGeneral\tother\tdreapta jos",
+           };
     QTest::newRow("regional settings of the environment")
         << QStringList{"small.xlsx"} << "ro_RO.UTF-8"
         << QStringList{

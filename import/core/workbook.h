@@ -49,6 +49,14 @@ public:
     // orders the cells, the last of a cell given twice winning.
     void append(std::uint32_t row, std::uint32_t column, const Cell &cell);
     void finish();
+    // Calls visit(row, column, cell) for every stored cell, rows in order,
+    // then columns (after finish()).
+    template <class Visit>
+    void forEachCell(Visit &&visit) const
+    {
+        for (const Slot &slot : m_slots)
+            visit(std::uint32_t(slot.row), std::uint32_t(slot.column), unpack(slot));
+    }
 
     size_t cellCount() const { return m_slots.size(); }
     std::uint32_t rowCount() const;                         // one past the last row holding a cell

@@ -1,11 +1,10 @@
 #include "spreadsheetview.h"
 
 #include "errors.h"
+#include "workbookfile.h"
 #include "xlsxreader.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -79,17 +78,7 @@ void TdxSpreadSheet::showTabs()
 
 void TdxSpreadSheet::loadFromFile(const QString &path)
 {
-    QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Error(
-                QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    const QByteArray bytes = readWorkbookFile(path);
     Workbook book;
     {
         const WaitCursor wait;

@@ -25,12 +25,11 @@
 #include "errors.h"
 #include "regional.h"
 #include "workbook.h"
+#include "workbookfile.h"
 #include "xlsxreader.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
 
 #include <charconv>
@@ -100,22 +99,11 @@ private:
     bool m_failed = false;
 };
 
-// The file as the import window loads it: read whole, closed before parsing,
-// then given to the workbook reader with its limits.
+// The file as the import window loads it: read whole and closed before
+// parsing, then given to the workbook reader with its limits.
 Workbook loadWorkbook(const QString &path)
 {
-    QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Error(
-                QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
-    return readXlsx(bytes);
+    return readXlsx(readWorkbookFile(path));
 }
 
 QString kindOf(const Cell &cell)
@@ -181,22 +169,11 @@ struct Placed {
 std::vector<Placed> cellsOf(const Sheet &sheet)
 {
     std::vector<Placed> cells;
-    const size_t stored = sheet.cellCount();
-    cells.reserve(stored);
-    const std::uint32_t rows = sheet.rowCount();
-    const std::uint32_t columns = sheet.columnCount();
-    size_t seen = 0;
-    for (std::uint32_t r = 0; r < rows && seen < stored; ++r) {
-        const Sheet::Row row = sheet.row(r);
-        for (std::uint32_t c = 0; c < columns && seen < stored; ++c) {
-            const std::optional<Cell> cell = row.cell(c);
-            if (!cell)
-                continue;
-            ++seen;
-            if (cell->kind != CellKind::Empty)
-                cells.push_back({r, c, *cell});
-        }
-    }
+    cells.reserve(sheet.cellCount());
+    sheet.forEachCell([&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
+        if (cell.kind != CellKind::Empty)
+            cells.push_back({row, column, cell});
+    });
     return cells;
 }
 
