@@ -61,7 +61,7 @@ if [ -z "$address" ]; then
   exit 1
 fi
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DWIFV_SAMPLES=ON \
   -DTAVO_DIRECTORY_HOST="$HOST" -DTAVO_DB_PASSWORD="$PASSWORD" >/dev/null
 cmake --build "$BUILD"
 mkdir -p "$SAMPLES"

@@ -20,6 +20,7 @@
 // the process's resident high-water mark, reset before each phase.
 #include "errors.h"
 #include "invoice.h"
+#include "invoiceworkbook.h"
 #include "regional.h"
 #include "workbookmodel.h"
 #include "xlsxreader.h"
@@ -29,13 +30,13 @@
 
 #include <expat.h>
 #include <malloc.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -174,7 +175,8 @@ void measureOnce(Figures &f, const std::function<void()> &pass)
 
 // --- generating --------------------------------------------------------------------
 
-bool generate(long lines, const char *out, bool inlineStrings)
+// An invoice workbook of `lines` made-up lines in the supplier's layout.
+void generate(long lines, const char *out, bool inlineStrings)
 {
     static const char *first[] = {"Ioana",    "Mihai",  "Ana",   "Radu", "Elena", "Andrei", "Maria",  "George",
                                   "Cristina", "Ștefan", "Irina", "Dan",  "Oana",  "Vlad",   "Bianca", "Tudor"};
@@ -191,37 +193,24 @@ bool generate(long lines, const char *out, bool inlineStrings)
                                   "Trabzon",
                                   "Istanbul 3 nopți",
                                   "Marmaris"};
-    lxw_workbook_options options = {};
-    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook *wb = workbook_new_opt(out, &options);
-    if (!wb)
-        return false;
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "Invoice");
-    lxw_format *date = workbook_add_format(wb);
-    format_set_num_format(date, "dd.mm.yyyy");
-    lxw_format *money = workbook_add_format(wb);
-    format_set_num_format(money, "#,##0.00");
-    worksheet_write_string(ws, 7, 0, "VKN: 4417209583", nullptr);
-    worksheet_write_string(ws, 16, 0, "VKN: RO12345678", nullptr);
-    worksheet_write_string(ws, 21, 1, "VNT-2026-1211", nullptr);
-    lxw_datetime invoiceDate = {2026, 12, 11, 0, 0, 0};
-    worksheet_write_datetime(ws, 22, 1, &invoiceDate, date);
-    worksheet_write_string(ws, 24, 0, "Reservation №", nullptr);
-    char reservation[32];
-    std::string client;
-    for (long i = 0; i < lines; ++i) {
-        const lxw_row_t row = lxw_row_t(25 + i);
+    wifv::samples::InvoiceWorkbook invoice;
+    invoice.priceFormat = "#,##0.00";
+    invoice.inlineStrings = inlineStrings;
+    invoice.header = {"VKN: 4417209583", "VKN: RO12345678", "VNT-2026-1211", {2026, 12, 11}};
+    invoice.lineCount = lines;
+    invoice.line = [](long i) {
+        char reservation[32];
         std::snprintf(reservation, sizeof reservation, "R-%07ld", i + 1);
-        client = std::string(first[i % 16]) + ' ' + last[(i / 16) % 14];
-        worksheet_write_string(ws, row, 0, reservation, nullptr);
-        worksheet_write_string(ws, row, 1, client.c_str(), nullptr);
-        worksheet_write_string(ws, row, 2, tours[i % 11], nullptr);
-        lxw_datetime day = {2026, int(1 + i % 12), int(1 + i % 28), 0, 0, 0};
-        worksheet_write_datetime(ws, row, 3, &day, date);
-        worksheet_write_number(ws, row, 4, double((i * 7919) % 200000) / 100.0 + 10, money);
-    }
-    worksheet_write_string(ws, lxw_row_t(25 + lines), 0, "Grand TOTAL", nullptr);
-    return workbook_close(wb) == LXW_NO_ERROR;
+        wifv::samples::InvoiceLine line;
+        line.reservation = reservation;
+        line.client = std::string(first[i % 16]) + ' ' + last[(i / 16) % 14];
+        line.tour = tours[i % 11];
+        line.tourDate = {2026, int(1 + i % 12), int(1 + i % 28)};
+        line.price = double((i * 7919) % 200000) / 100.0 + 10;
+        return line;
+    };
+    invoice.total = wifv::samples::TotalRow::Marker;
+    wifv::samples::writeInvoiceWorkbook(out, invoice);
 }
 
 int usage()
@@ -246,7 +235,13 @@ int main(int argc, char **argv)
             if (!ok || lines < 0 || lines > 1048000 || args.size() < 4)
                 return usage();
             const QByteArray out = args[3].toLocal8Bit();
-            return generate(lines, out.constData(), args.contains(QStringLiteral("--inline"))) ? 0 : 1;
+            try {
+                generate(lines, out.constData(), args.contains(QStringLiteral("--inline")));
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
+            return 0;
         }
         if (args.size() == 3 && args[1] == u"--load") {
             const QByteArray path = args[2].toLocal8Bit();

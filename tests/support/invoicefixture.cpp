@@ -1,61 +1,93 @@
 #include "invoicefixture.h"
 
+#include "invoiceworkbook.h"
 #include "xlsxfixtures.h"
 
 #include <QDateTime>
 
 #include <xlsxwriter.h>
 
+#include <iterator>
+#include <stdexcept>
+
 namespace wifv::test {
+
+namespace {
+
+using samples::Cell;
+using samples::CellValue;
+using samples::DateTime;
+using samples::InvoiceLine;
+using samples::InvoiceWorkbook;
+
+// The fixture's sheet: named "Factura", dates as dd/mm/yyyy, prices in the
+// General format, texts shared.
+InvoiceWorkbook fixtureSheet()
+{
+    InvoiceWorkbook invoice;
+    invoice.sheetName = "Factura";
+    invoice.dateFormat = "dd/mm/yyyy";
+    return invoice;
+}
+
+QVariant variantOf(const CellValue &value)
+{
+    if (const auto *text = std::get_if<std::string>(&value))
+        return QString::fromStdString(*text);
+    if (const auto *number = std::get_if<double>(&value))
+        return *number;
+    if (const auto *d = std::get_if<DateTime>(&value))
+        return QDateTime(QDate(d->year, d->month, d->day), QTime(d->hour, d->minute, int(d->second)));
+    throw std::invalid_argument("the fixture's cells hold no formulas");
+}
+
+CellValue valueOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return v.toDouble();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return DateTime{t.date().year(), t.date().month(),  t.date().day(),
+                        t.time().hour(), t.time().minute(), double(t.time().second())};
+    }
+    return v.toString().toStdString();
+}
+
+QString reference(const Cell &cell)
+{
+    char name[LXW_MAX_CELL_NAME_LENGTH];
+    lxw_rowcol_to_cell(name, cell.row, cell.column);
+    return QString::fromLatin1(name);
+}
+
+} // namespace
 
 InvoiceCells validInvoice()
 {
-    return {
-        {"A8", QStringLiteral("VKN: 4417209583")},
-        {"A17", QStringLiteral("VKN: RO1234567")},
-        {"B22", QStringLiteral("VNT-2025-0042")},
-        {"B23", QDateTime(QDate(2025, 7, 28), QTime(0, 0))},
-        {"A25", QStringLiteral("Reservation №")},
-        {"A26", QStringLiteral("R-1001")},
-        {"B26", QStringLiteral("Ioana Ștefănescu")},
-        {"C26", QStringLiteral("Istanbul / Cappadocia")},
-        {"D26", QDateTime(QDate(2025, 8, 1), QTime(0, 0))},
-        {"E26", 1234.5},
-        {"A27", QStringLiteral("R-1002")},
-        {"B27", QStringLiteral("Mihai \"Mișu\" Pop")},
-        {"C27", QStringLiteral("Antalya")},
-        {"D27", QDateTime(QDate(2025, 8, 2), QTime(14, 30))},
-        {"E27", 99.0},
-        {"A28", QStringLiteral("Grand TOTAL")},
-        {"E28", 1333.5},
+    static const InvoiceLine lines[] = {
+        {"R-1001", "Ioana Ștefănescu", "Istanbul / Cappadocia", {2025, 8, 1}, 1234.5},
+        {"R-1002", "Mihai \"Mișu\" Pop", "Antalya", {2025, 8, 2, 14, 30}, 99.0},
     };
+    InvoiceWorkbook invoice = fixtureSheet();
+    invoice.header = {"VKN: 4417209583", "VKN: RO1234567", "VNT-2025-0042", {2025, 7, 28}};
+    invoice.lineCount = long(std::size(lines));
+    invoice.line = [](long i) { return lines[i]; };
+    invoice.total = samples::TotalRow::Sum;
+    InvoiceCells cells;
+    samples::forEachCell(invoice, [&](const Cell &cell) { cells.insert(reference(cell), variantOf(cell.value)); });
+    return cells;
 }
 
 QByteArray invoiceWorkbook(const InvoiceCells &cells)
 {
-    return buildWorkbook([&](lxw_workbook *wb) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, "Factura");
-        lxw_format *date = workbook_add_format(wb);
-        format_set_num_format(date, "dd/mm/yyyy");
-        for (auto it = cells.begin(); it != cells.end(); ++it) {
-            lxw_row_t row = 0;
-            lxw_col_t col = 0;
-            const QByteArray ref = it.key().toLatin1();
-            col = lxw_name_to_col(ref.constData());
-            row = lxw_name_to_row(ref.constData());
-            const QVariant &v = it.value();
-            if (v.typeId() == QMetaType::Double) {
-                worksheet_write_number(ws, row, col, v.toDouble(), nullptr);
-            } else if (v.typeId() == QMetaType::QDateTime) {
-                const QDateTime t = v.toDateTime();
-                lxw_datetime dt = {t.date().year(), t.date().month(),  t.date().day(),
-                                   t.time().hour(), t.time().minute(), double(t.time().second())};
-                worksheet_write_datetime(ws, row, col, &dt, date);
-            } else {
-                worksheet_write_string(ws, row, col, v.toString().toUtf8().constData(), nullptr);
-            }
-        }
-    });
+    InvoiceWorkbook invoice = fixtureSheet();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const CellValue value = valueOf(it.value());
+        const bool date = std::holds_alternative<DateTime>(value);
+        invoice.extraCells.push_back(samples::cellAt(it.key().toStdString(), value,
+                                                     date ? samples::CellStyle::Date : samples::CellStyle::Plain));
+    }
+    return buildWorkbook([&](lxw_workbook *wb) { samples::addInvoiceSheet(wb, invoice); });
 }
 
 } // namespace wifv::test

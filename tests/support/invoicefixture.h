@@ -12,10 +12,12 @@ namespace wifv::test {
 // the format dd/mm/yyyy.
 using InvoiceCells = QMap<QString, QVariant>;
 
-// A valid invoice with two lines and the "Grand TOTAL" row.
+// A valid invoice with two lines and the "Grand TOTAL" row, in the layout
+// of the shared invoice-workbook writer.
 InvoiceCells validInvoice();
 
-// The workbook of those cells (on a sheet "Factura"), written with libxlsxwriter.
+// The workbook of those cells alone (on a sheet "Factura"), written by the
+// shared invoice-workbook writer.
 QByteArray invoiceWorkbook(const InvoiceCells &cells);
 
 } // namespace wifv::test
