@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "errors.h"
+#include "xlsxvalues.h"
 
 #include <QDate>
 #include <QHash>
@@ -19,6 +20,8 @@
 namespace wifv {
 
 namespace {
+
+using namespace xlsx;
 
 const QString kUnsupported = QStringLiteral("Unsupported document format");
 const QString kTooLarge = QStringLiteral("The workbook is too large to load: ");
@@ -406,162 +409,6 @@ QHash<QString, Relationship> readRelationships(const Package &package, const QSt
 bool typeIs(const QString &type, const char *suffix)
 {
     return type.endsWith(QLatin1String(suffix));
-}
-
-// --- values ------------------------------------------------------------------
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// The hex value of the _xHHHH_ escape at `i`, if one stands there.
-std::optional<char16_t> escapeAt(std::string_view s, size_t i)
-{
-    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
-        return std::nullopt;
-    unsigned code = 0;
-    const auto [end, ec] = std::from_chars(s.data() + i + 2, s.data() + i + 6, code, 16);
-    if (ec != std::errc() || end != s.data() + i + 6)
-        return std::nullopt;
-    return char16_t(code);
-}
-
-// Decodes, in place, the _xHHHH_ escapes that workbooks use for characters
-// XML cannot carry (UTF-16 code units: a pair makes one character, and a
-// unit left alone becomes U+FFFD, as it has no UTF-8 form).
-void unescape(std::string &s)
-{
-    if (s.find("_x") == std::string::npos)
-        return;
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto code = escapeAt(s, i);
-        if (!code) {
-            out += s[i++];
-            continue;
-        }
-        i += 7;
-        char32_t c = *code;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            const auto low = escapeAt(s, i);
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (*low - 0xDC00);
-                i += 7;
-            } else {
-                c = 0xFFFD;
-            }
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        appendUtf8(out, c);
-    }
-    s = std::move(out);
-}
-
-std::optional<double> parseNumber(std::string_view text)
-{
-    while (!text.empty() &&
-           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-// A whole number such as an index or row number; a number with a zero
-// fraction ("3.0") counts too. None for anything else or beyond 2^32 - 1.
-std::optional<std::uint32_t> parseIndex(std::string_view text)
-{
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
-        return value;
-    const auto v = parseNumber(text);
-    if (!v || *v < 0 || *v > 4294967295.0 || *v != std::floor(*v))
-        return std::nullopt;
-    return std::uint32_t(*v);
-}
-
-// An ISO 8601 date, date-time or time as the serial number it stands for.
-std::optional<double> isoToSerial(const QString &text, bool date1904)
-{
-    const QString s = text.trimmed();
-    double days = 0;
-    QString timePart;
-    if (s.size() >= 10 && s.at(4) == u'-') {
-        const QDate date = QDate::fromString(s.left(10), Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        days = double(QDate(1899, 12, 30).daysTo(date)) - (date1904 ? 1462 : 0);
-        if (s.size() > 10) {
-            if (s.at(10) != u'T' && s.at(10) != u' ')
-                return std::nullopt;
-            timePart = s.mid(11);
-        }
-    } else {
-        timePart = s;
-    }
-    if (!timePart.isEmpty()) {
-        if (timePart.endsWith(u'Z'))
-            timePart.chop(1);
-        const QStringList hms = timePart.split(u':');
-        if (hms.size() < 2 || hms.size() > 3)
-            return std::nullopt;
-        bool okH = false, okM = false, okS = true;
-        const double h = hms[0].toDouble(&okH), m = hms[1].toDouble(&okM);
-        const double sec = hms.size() == 3 ? hms[2].toDouble(&okS) : 0;
-        if (!okH || !okM || !okS)
-            return std::nullopt;
-        days += (h * 3600 + m * 60 + sec) / 86400.0;
-    }
-    return days;
-}
-
-// "A1" to 0-based row and column.
-bool parseReference(const char *ref, std::uint32_t &row, std::uint32_t &column)
-{
-    std::uint64_t c = 0, r = 0;
-    const char *p = ref;
-    while (*p >= 'A' && *p <= 'Z') {
-        c = c * 26 + std::uint64_t(*p - 'A' + 1);
-        if (c > 16384)
-            return false;
-        ++p;
-    }
-    const char *digits = p;
-    while (*p >= '0' && *p <= '9') {
-        r = r * 10 + std::uint64_t(*p - '0');
-        if (r > 1048576)
-            return false;
-        ++p;
-    }
-    if (c == 0 || p == digits || r == 0 || *p)
-        return false;
-    row = std::uint32_t(r - 1);
-    column = std::uint32_t(c - 1);
-    return true;
 }
 
 // --- parts -------------------------------------------------------------------
