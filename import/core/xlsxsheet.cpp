@@ -120,8 +120,8 @@ public:
         // The names of the elements met once per cell are tried first.
         if (name.size() == 1 && name[0] == 'c') {
             startCell(a);
-        } else if (name.size() == 1 && name[0] == 'v') {
-            m_collect = true;
+        } else if ((name.size() == 1 && name[0] == 'v') || (name == "t" && m_inInline && m_phonetic == 0)) {
+            m_collect = true; // a value, or a text run of an inline string
             m_text.clear();
         } else if (name == "row") {
             startRow(a);
@@ -133,9 +133,6 @@ public:
             m_inInline = true;
         } else if (name == "rPh") {
             ++m_phonetic;
-        } else if (name == "t" && m_inInline && m_phonetic == 0) {
-            m_collect = true;
-            m_text.clear();
         }
     }
     void end(std::string_view name)
