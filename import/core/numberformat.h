@@ -15,4 +15,8 @@ enum class FormatClass { Other, DateTime, TimeOnly };
 // neither.
 FormatClass classifyNumberFormat(const QString &code);
 
+// The number-format code a built-in format id stands for (ids 0 to 49);
+// "General" for ids without a fixed code.
+QString builtinNumberFormat(int id);
+
 } // namespace wifv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "numberformat.h" // builtinNumberFormat, for the reader's callers
 #include "workbook.h"
 
 #include <QByteArray>
@@ -23,9 +24,5 @@ struct ReadLimits {
 // "Unsupported document format"; a package damaged inside fails with a
 // message naming the part.
 Workbook readXlsx(const QByteArray &bytes, const ReadLimits &limits = {});
-
-// The number-format code a built-in format id stands for (ids 0 to 49);
-// "General" for ids without a fixed code.
-QString builtinNumberFormat(int id);
 
 } // namespace wifv

@@ -1,0 +1,129 @@
+#include "xlsxworkbookpart.h"
+
+#include "workbook.h"
+#include "xlsxvalues.h"
+#include "xlsxxml.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace wifv::xlsx {
+
+namespace {
+
+const char kTransitionalNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kStrictNamespace[] = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+
+// Whether a root element is a workbook: `workbook` in a spreadsheet
+// namespace, declared on the element itself.
+bool isWorkbookRoot(const XML_Char *name, Attributes attrs)
+{
+    const std::string_view qualified(name);
+    const size_t colon = qualified.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+    if (localName(name) != "workbook")
+        return false;
+    const std::string declaration = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (int i = 0; attrs[i]; i += 2)
+        if (declaration == attrs[i])
+            return std::string_view(attrs[i + 1]) == kTransitionalNamespace ||
+                   std::string_view(attrs[i + 1]) == kStrictNamespace;
+    return false;
+}
+
+class WorkbookHandler {
+public:
+    explicit WorkbookHandler(WorkbookPart &out) : m_out(out) {}
+
+    void qualifiedStart(const XML_Char *name, Attributes a)
+    {
+        if (!m_rootSeen && !isWorkbookRoot(name, a))
+            unsupported();
+        m_rootSeen = true;
+    }
+    void start(std::string_view name, Attributes a)
+    {
+        if (name == "sheet") {
+            const char *n = attribute(a, "name");
+            const char *id = attribute(a, "id", true); // r:id
+            m_out.sheets.push_back({QString::fromUtf8(n ? n : ""), QString::fromUtf8(id ? id : "")});
+        } else if (name == "workbookPr") {
+            const char *d = attribute(a, "date1904");
+            m_out.date1904 = d && (std::string_view(d) == "1" || std::string_view(d) == "true");
+        } else if (name == "workbookView" && !m_viewSeen) {
+            m_viewSeen = true; // the first view decides
+            if (const char *t = attribute(a, "activeTab"))
+                m_out.activeTab = std::atoi(t);
+        }
+    }
+    void end(std::string_view) {}
+    void text(std::string_view) {}
+
+private:
+    WorkbookPart &m_out;
+    bool m_rootSeen = false;
+    bool m_viewSeen = false;
+};
+
+class SharedStringsHandler {
+public:
+    SharedStringsHandler(StringPool &pool, const QString &part) : m_pool(pool), m_part(part) {}
+
+    void start(std::string_view name, Attributes)
+    {
+        if (name == "si")
+            m_current.clear();
+        else if (name == "rPh")
+            ++m_phonetic;
+        else if (name == "t" && m_phonetic == 0)
+            m_inText = true;
+    }
+    void end(std::string_view name)
+    {
+        if (name == "si") {
+            unescape(m_current);
+            m_pool.add(m_current);
+            m_current.clear();
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "t") {
+            m_inText = false;
+        }
+    }
+    void text(std::string_view text)
+    {
+        if (!m_inText)
+            return;
+        if (m_current.size() + text.size() > kLongestText)
+            tooLarge(QStringLiteral("shared string %1 holds more than %2 MiB (part %3)")
+                         .arg(m_pool.size())
+                         .arg(kLongestText >> 20)
+                         .arg(m_part));
+        m_current.append(text);
+    }
+
+private:
+    StringPool &m_pool;
+    const QString &m_part;
+    std::string m_current;
+    int m_phonetic = 0; // inside phonetic runs, whose text is no part of the string
+    bool m_inText = false;
+};
+
+} // namespace
+
+WorkbookPart readWorkbookPart(const Package &package, const QString &part)
+{
+    WorkbookPart out;
+    WorkbookHandler handler(out);
+    XmlParse<WorkbookHandler>(handler).run(package, part);
+    return out;
+}
+
+void readSharedStrings(const Package &package, const QString &part, StringPool &pool)
+{
+    SharedStringsHandler handler(pool, part);
+    XmlParse<SharedStringsHandler>(handler).run(package, part);
+}
+
+} // namespace wifv::xlsx

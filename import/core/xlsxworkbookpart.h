@@ -1,0 +1,34 @@
+#pragma once
+
+#include "xlsxpackage.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace wifv {
+class StringPool;
+}
+
+namespace wifv::xlsx {
+
+// What the workbook part says: its sheets in order, the sheet shown first
+// and the date system.
+struct WorkbookPart {
+    struct SheetEntry {
+        QString name;
+        QString relId; // the workbook relationship that leads to its part
+    };
+    std::vector<SheetEntry> sheets;
+    int activeTab = 0; // as written: it may name no sheet
+    bool date1904 = false;
+};
+
+// Reads the workbook part. A main document that is no workbook (a text
+// document, a presentation) is content this reader does not take.
+WorkbookPart readWorkbookPart(const Package &package, const QString &part);
+
+// Adds the shared strings part's strings to `pool`, in their order.
+void readSharedStrings(const Package &package, const QString &part, StringPool &pool);
+
+} // namespace wifv::xlsx
