@@ -13,18 +13,25 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPATH="$prefix/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-posix;/usr/x86_64-w64-mingw32/lib"
 export QT_PLUGIN_PATH="$prefix/plugins"
 
+# The POSIX locale Wine derives the user locale from (scripts/windows.sh
+# sets a Romanian one for the tests), for the Wine processes only.
+wine=(wine)
+if [ -n "${WIFV_WINE_LANG:-}" ]; then
+  wine=(env LC_ALL="$WIFV_WINE_LANG" ${WIFV_WINE_LOCPATH:+LOCPATH="$WIFV_WINE_LOCPATH"} wine)
+fi
+
 program=$1
 shift
 case "$(basename "$program")" in
   tst_*)
     report=$(mktemp --suffix=.txt)
     trap 'rm -f "$report"' EXIT
-    wine "$program" "$@" -o "$report,txt"
+    "${wine[@]}" "$program" "$@" -o "$report,txt"
     status=$?
     tr -d '\r' <"$report"
     exit $status
     ;;
   *)
-    exec wine "$program" "$@"
+    exec "${wine[@]}" "$program" "$@"
     ;;
 esac
