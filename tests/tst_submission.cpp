@@ -263,6 +263,9 @@ private slots:
     void backendTerminatedWhileTheFunctionRuns();
     void listenerThatNeverAnswersTimesOut();
     void millionRowsWithoutTheMarker();
+#ifdef _WIN32
+    void importaOverTls();
+#endif
 
 private:
     void point(const QString &database);
@@ -570,6 +573,31 @@ void TestSubmission::millionRowsWithoutTheMarker()
     QVERIFY(m_window->Memo1->toPlainText().isEmpty());
     QCOMPARE(adminQuery(m_server, m_recordDb, "select count(*) from received"), QStringList{"0"});
 }
+
+#ifdef _WIN32
+// A company server that offers TLS gets the document over TLS: the Windows
+// build's libpq negotiates it with the OpenSSL DLLs beside it.
+void TestSubmission::importaOverTls()
+{
+    const Server tls = tlsServer();
+    const QString db = uniqueName("submit_tls");
+    recreateDatabase(tls, db);
+    adminExec(tls, db,
+              "create table received (emitent text, doc text, tls boolean);"
+              "create function o_import_factfi_vintra(pemitent text, pjson text) returns integer language plpgsql"
+              " as $$ begin insert into received values (pemitent, pjson,"
+              " (select ssl from pg_stat_ssl where pid = pg_backend_pid())); return 1; end $$;");
+    dmCon->conTavo.setServer(tls.host);
+    dmCon->conTavo.setPort(tls.port);
+    dmCon->conTavo.setDatabase(db);
+    dmCon->conTavo.setSslMode(SslMode::Prefer);
+    press();
+    QCOMPARE(logLines(), QStringList{"Factura s-a importat"});
+    QCOMPARE(m_shown, QStringList());
+    QCOMPARE(adminQuery(tls, db, "select emitent || '|' || tls from received"), QStringList{"ana Ștefan|true"});
+    adminExec(tls, "postgres", QStringLiteral("drop database if exists \"%1\" with (force)").arg(db));
+}
+#endif
 
 QTEST_MAIN(TestSubmission)
 #include "tst_submission.moc"
