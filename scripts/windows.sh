@@ -44,8 +44,8 @@ exe=$build/app/wImportFactVintra.exe
 # back from the built file.
 resources=$(mktemp -d)
 trap 'rm -rf "$resources"' EXIT
-wrestool -x --type=24 -o "$resources/manifest.xml" "$exe" || fail "no manifest resource in $exe"
-wrestool -x --type=16 -o "$resources/version.bin" "$exe" || fail "no version resource in $exe"
+wrestool -x --raw --type=24 -o "$resources/manifest.xml" "$exe" || fail "no manifest resource in $exe"
+wrestool -x --raw --type=16 -o "$resources/version.bin" "$exe" || fail "no version resource in $exe"
 python3 - "$resources/manifest.xml" "$resources/version.bin" <<'PY' || fail "resources of $exe are not as required"
 import sys
 manifest = open(sys.argv[1], encoding="utf-8").read()
