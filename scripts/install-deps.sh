@@ -10,7 +10,7 @@ packages=(
   libzip-dev libexpat1-dev libxlsxwriter-dev
   xvfb xauth fonts-dejavu-core fonts-open-sans fonts-liberation2
   clang-14 libclang-rt-14-dev nlohmann-json3-dev
-  g++-mingw-w64-x86-64-posix python3 xz-utils
+  g++-mingw-w64-x86-64-posix python3 xz-utils locales wine wine64 nsis icoutils
 )
 
 missing=()

@@ -6,13 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-prefix=/opt/wifv-win
-sdk=${WIFV_WINDOWS_SDK:-../shared/windows-sdk/wifv-win-sdk-1.tar.xz}
-if [ ! -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
-  [ -f "$sdk" ] || { echo "windows-syntax: no Windows SDK at $prefix and none at $sdk" >&2; exit 1; }
-  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" tar xJf "$sdk" -C /
-fi
+. scripts/windows-sdk.sh
+wifv_windows_sdk || { echo "windows-syntax: cannot unpack the Windows SDK" >&2; exit 1; }
+prefix=$WIFV_WIN_PREFIX
 
 build=${WIN_SYNTAX_BUILD_DIR:-build-win-syntax}
 PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -47,6 +47,10 @@ void TestErrorDisplay::guardShowsEscapingError()
     window.show();
     window.activateWindow();
     QTRY_VERIFY(window.isActiveWindow());
+    // The platform may call the window active (Windows: the foreground
+    // window) before the application has taken in its activation; the error
+    // display asks the application.
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
 
     QStringList boxes;
     QWidget *owner = nullptr;

@@ -21,6 +21,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace wifv;
 using namespace wifv::test;
 
@@ -495,7 +499,18 @@ void TestLogin::folderInPlaceOfTheFileFailsOnlyAtLogin()
 
     // Login cannot save the names and stops there, with the system's reason.
     typeLogin("Firma Hash", "ana", kPassword);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file with "access denied", in
+    // the system's words (without their final full stop).
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0, text,
+                   512, nullptr);
+    QString reason = QString::fromWCharArray(text).trimmed();
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+#else
     const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+#endif
     QCOMPARE(
         m_shown,
         QStringList{

@@ -18,6 +18,14 @@
 
 #include <memory>
 
+#ifdef _WIN32
+#include "apptitle.h"
+#include "startup.h"
+
+#include <QFile>
+#include <QProcess>
+#endif
+
 using namespace wifv;
 using wifv::test::ModalDriver;
 
@@ -40,6 +48,11 @@ private slots:
     void minimisedImportWindowStaysMinimised();
     void anchorsFollowResize();
     void closingMainWindowEndsProgram();
+#ifdef _WIN32
+    void titleOfTheRunningExecutable_data();
+    void titleOfTheRunningExecutable();
+    void reportTitle();
+#endif
 
 private:
     template <class T>
@@ -226,6 +239,57 @@ void TestMainWindow::closingMainWindowEndsProgram()
     QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
     QCOMPARE(loop.exec(), 0); // ending the application ends every running loop
 }
+
+#ifdef _WIN32
+// The title comes from the file name of the executable that runs: this test
+// program is copied under each name and the copy reports the title that the
+// program's start-up preparation derives.
+void TestMainWindow::titleOfTheRunningExecutable_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the program's own name") << "wImportFactVintra.exe"
+                                            << "wimportfactvintra";
+    QTest::newRow("cut at the first full stop") << "WImport.Fact.Vintra.exe"
+                                                << "Wimport";
+    QTest::newRow("first letter keeps its case") << QStringLiteral(u"\u00CEMPORT\u0102.exe")
+                                                 << QStringLiteral(u"\u00CEmport\u0103");
+}
+
+void TestMainWindow::titleOfTheRunningExecutable()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(fileName);
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    const QString report = dir.filePath(QStringLiteral("title.txt"));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WIFV_TITLE_REPORT"), report);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(copy, {QStringLiteral("reportTitle")});
+    QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+    QCOMPARE(child.exitCode(), 0);
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), title);
+}
+
+void TestMainWindow::reportTitle()
+{
+    const QString report = qEnvironmentVariable("WIFV_TITLE_REPORT");
+    if (report.isEmpty())
+        QSKIP("run by titleOfTheRunningExecutable in a renamed copy");
+    prepareApplication();
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(applicationTitle().toUtf8());
+}
+#endif
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -4,10 +4,15 @@
 
 #include <QTest>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 using namespace wifv;
 using namespace wifv::test;
@@ -155,8 +160,15 @@ void TestPgConnection::connectionFailuresNameTheHost()
 void TestPgConnection::connectTimesOut()
 {
     // A listening socket that never answers: the connection gives up at its deadline.
+#ifdef _WIN32
+    WSADATA winsock;
+    QCOMPARE(WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener != INVALID_SOCKET);
+#else
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     QVERIFY(listener >= 0);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -170,7 +182,12 @@ void TestPgConnection::connectTimesOut()
     c.setPort(ntohs(address.sin_port));
     c.setConnectTimeout(std::chrono::milliseconds(1000));
     const QString message = failureOf([&] { c.execute(QStringLiteral("select 1"), {}); });
+#ifdef _WIN32
+    ::closesocket(listener);
+    WSACleanup();
+#else
     ::close(listener);
+#endif
     QVERIFY2(message.contains(u"timed out") && message.contains(u"host \"127.0.0.1\""), qPrintable(message));
 }
 

@@ -21,11 +21,16 @@
 
 #include <xlsxwriter.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +43,112 @@ using namespace wifv::test;
 namespace {
 const RegionalSettings kRegional{u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
+#ifdef _WIN32
+// Windows sockets for the whole run of the test program.
+struct WinsockSession {
+    WinsockSession()
+    {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            throw std::runtime_error("cannot start Windows sockets");
+    }
+    ~WinsockSession() { WSACleanup(); }
+    WinsockSession(const WinsockSession &) = delete;
+    WinsockSession &operator=(const WinsockSession &) = delete;
+};
+const WinsockSession winsockSession;
+
+// A loopback listening socket on a free port.
+SOCKET listenOnLoopback(int &port)
+{
+    const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    if (fd == INVALID_SOCKET || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        ::listen(fd, 16) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Passes TCP connections on to the database server until stopped; after
+// that its port refuses connections, as a stopped server's does.
+class Forwarder {
+public:
+    explicit Forwarder(int targetPort) : m_target(targetPort)
+    {
+        m_listener = listenOnLoopback(m_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Forwarder() { stop(); }
+    Forwarder(const Forwarder &) = delete;
+    Forwarder &operator=(const Forwarder &) = delete;
+    int port() const { return m_port; }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        std::vector<std::pair<SOCKET, SOCKET>> links; // client, server
+        while (!m_stop) {
+            std::vector<WSAPOLLFD> fds{{m_listener, POLLRDNORM, 0}};
+            for (auto [a, b] : links) {
+                fds.push_back({a, POLLRDNORM, 0});
+                fds.push_back({b, POLLRDNORM, 0});
+            }
+            if (WSAPoll(fds.data(), ULONG(fds.size()), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLRDNORM) {
+                const SOCKET client = ::accept(m_listener, nullptr, nullptr);
+                const SOCKET server = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                to.sin_port = htons(std::uint16_t(m_target));
+                if (::connect(server, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) {
+                    links.push_back({client, server});
+                } else {
+                    ::closesocket(client);
+                    ::closesocket(server);
+                }
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR)))
+                    continue;
+                auto &link = links[(i - 1) / 2];
+                if (link.first == INVALID_SOCKET)
+                    continue;
+                const SOCKET from = fds[i].fd, to = from == link.first ? link.second : link.first;
+                char buffer[16384];
+                const int n = ::recv(from, buffer, sizeof buffer, 0);
+                if (n <= 0 || ::send(to, buffer, n, 0) != n) {
+                    ::closesocket(link.first);
+                    ::closesocket(link.second);
+                    link = {INVALID_SOCKET, INVALID_SOCKET};
+                }
+            }
+            std::erase_if(links, [](const auto &l) { return l.first == INVALID_SOCKET; });
+        }
+        for (auto [a, b] : links) {
+            ::closesocket(a);
+            ::closesocket(b);
+        }
+        ::closesocket(m_listener);
+    }
+
+    int m_target, m_port = 0;
+    SOCKET m_listener = INVALID_SOCKET;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+#else
 // A loopback listening socket on a free port.
 int listenOnLoopback(int &port)
 {
@@ -123,6 +234,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+#endif
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -151,6 +263,9 @@ private slots:
     void backendTerminatedWhileTheFunctionRuns();
     void listenerThatNeverAnswersTimesOut();
     void millionRowsWithoutTheMarker();
+#ifdef _WIN32
+    void importaOverTls();
+#endif
 
 private:
     void point(const QString &database);
@@ -411,13 +526,21 @@ void TestSubmission::listenerThatNeverAnswersTimesOut()
 {
     // The kernel completes the handshake; nothing ever reads or answers.
     int port = 0;
+#ifdef _WIN32
+    const SOCKET fd = listenOnLoopback(port);
+#else
     const int fd = listenOnLoopback(port);
+#endif
     point(m_recordDb);
     dmCon->conTavo.setPort(port);
     const auto start = std::chrono::steady_clock::now();
     press();
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#ifdef _WIN32
+    ::closesocket(fd);
+#else
     ::close(fd);
+#endif
     QCOMPARE(logLines().size(), 1);
     QVERIFY2(logLines().front().startsWith(QStringLiteral("Eroare = ")) && logLines().front().contains(m_server.host) &&
                  logLines().front().contains(QStringLiteral("timed out")),
@@ -450,6 +573,31 @@ void TestSubmission::millionRowsWithoutTheMarker()
     QVERIFY(m_window->Memo1->toPlainText().isEmpty());
     QCOMPARE(adminQuery(m_server, m_recordDb, "select count(*) from received"), QStringList{"0"});
 }
+
+#ifdef _WIN32
+// A company server that offers TLS gets the document over TLS: the Windows
+// build's libpq negotiates it with the OpenSSL DLLs beside it.
+void TestSubmission::importaOverTls()
+{
+    const Server tls = tlsServer();
+    const QString db = uniqueName("submit_tls");
+    recreateDatabase(tls, db);
+    adminExec(tls, db,
+              "create table received (emitent text, doc text, tls boolean);"
+              "create function o_import_factfi_vintra(pemitent text, pjson text) returns integer language plpgsql"
+              " as $$ begin insert into received values (pemitent, pjson,"
+              " (select ssl from pg_stat_ssl where pid = pg_backend_pid())); return 1; end $$;");
+    dmCon->conTavo.setServer(tls.host);
+    dmCon->conTavo.setPort(tls.port);
+    dmCon->conTavo.setDatabase(db);
+    dmCon->conTavo.setSslMode(SslMode::Prefer);
+    press();
+    QCOMPARE(logLines(), QStringList{"Factura s-a importat"});
+    QCOMPARE(m_shown, QStringList());
+    QCOMPARE(adminQuery(tls, db, "select emitent || '|' || tls from received"), QStringList{"ana Ștefan|true"});
+    adminExec(tls, "postgres", QStringLiteral("drop database if exists \"%1\" with (force)").arg(db));
+}
+#endif
 
 QTEST_MAIN(TestSubmission)
 #include "tst_submission.moc"

@@ -127,12 +127,16 @@ size_t readPass(const wifv::WorkbookModel &model, const wifv::RegionalSettings &
 
 long statusKiB(const char *field)
 {
+#ifdef __linux__
     std::ifstream status("/proc/self/status");
     std::string line;
     const size_t n = std::strlen(field);
     while (std::getline(status, line))
         if (line.compare(0, n, field) == 0)
             return std::atol(line.c_str() + n + 1);
+#else
+    (void)field; // the process's figures are read from Linux's /proc only
+#endif
     return 0;
 }
 
@@ -141,8 +145,10 @@ long statusKiB(const char *field)
 // its own.
 void resetPeak()
 {
+#ifdef __linux__
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+#endif
 }
 
 struct Figures {
