@@ -10,8 +10,12 @@ packages=(
   libzip-dev libexpat1-dev libxlsxwriter-dev
   xvfb xauth fonts-dejavu-core fonts-open-sans fonts-liberation2
   clang-14 libclang-rt-14-dev nlohmann-json3-dev
-  g++-mingw-w64-x86-64-posix python3 xz-utils locales wine wine64 nsis icoutils
+  g++-mingw-w64-x86-64-posix python3 xz-utils clang-format clang-tidy
 )
+# The Windows build's tests and installer (scripts/windows.sh) need more.
+if [ "${WIFV_WINDOWS:-0}" = 1 ]; then
+  packages+=(locales wine wine64 nsis icoutils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

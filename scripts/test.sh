@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, twice:
-# a plain debug build, then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails the run.
+# Installs what is missing, builds everything (warnings are errors) and runs
+# every test, twice: a plain debug build, then a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer, where any report fails the run. Formatting
+# and clang-tidy are checked on the debug build's sources, and the Windows
+# code paths are compiled with the MinGW-w64 cross compiler.
 # The tests start and stop their own throwaway PostgreSQL servers. Then the
 # load benchmark runs once as a smoke test, and each fuzzer for 60 seconds.
 set -euo pipefail
@@ -10,12 +12,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
+bash scripts/lint.sh "$build"
+bash scripts/windows-syntax.sh
 ctest --test-dir "$build" --output-on-failure -j2
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build-asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -20,7 +20,7 @@ started=$(date +%s)
 
 fail() { echo "windows: $*" >&2; exit 1; }
 
-bash scripts/install-deps.sh
+WIFV_WINDOWS=1 bash scripts/install-deps.sh
 
 . scripts/windows-sdk.sh
 wifv_windows_sdk || fail "cannot unpack the Windows SDK"
