@@ -72,7 +72,10 @@ private slots:
 #endif
 
 private:
-    QString path() const { return m_tmp->filePath(QStringLiteral("TavoLorun.json")); }
+    QString path() const
+    {
+        return m_tmp->filePath(QStringLiteral("TavoLorun.json"));
+    }
     std::unique_ptr<QTemporaryDir> m_tmp;
 };
 

@@ -252,8 +252,8 @@ void TestMainWindow::titleOfTheRunningExecutable_data()
                                             << "wimportfactvintra";
     QTest::newRow("cut at the first full stop") << "WImport.Fact.Vintra.exe"
                                                 << "Wimport";
-    QTest::newRow("first letter keeps its case") << QStringLiteral(u"\u00CEMPORT\u0102.exe")
-                                                 << QStringLiteral(u"\u00CEmport\u0103");
+    QTest::newRow("first letter keeps its case")
+        << QStringLiteral(u"\u00CEMPORT\u0102.exe") << QStringLiteral(u"\u00CEmport\u0103");
 }
 
 void TestMainWindow::titleOfTheRunningExecutable()

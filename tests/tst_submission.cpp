@@ -269,8 +269,14 @@ private slots:
 
 private:
     void point(const QString &database);
-    QStringList logLines() const { return m_window->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
-    void press() { QTest::mouseClick(m_window->ButtonImporta, Qt::LeftButton); }
+    QStringList logLines() const
+    {
+        return m_window->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    }
+    void press()
+    {
+        QTest::mouseClick(m_window->ButtonImporta, Qt::LeftButton);
+    }
 
     Server m_server;
     QString m_recordDb, m_raiseDb, m_quotedDb, m_sleepDb;
