@@ -69,6 +69,10 @@ Run TestDump::run(const QStringList &files, const QString &locale, const QString
         if (key == u"LANG" || key == u"LANGUAGE" || key.startsWith(u"LC_"))
             env.remove(key);
     env.insert(QStringLiteral("LC_ALL"), locale);
+    // glibc keeps a few bytes of a locale loaded through LOCPATH for good; in
+    // a LeakSanitizer build that is not the tool's leak.
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               QStringLiteral("print_suppressions=0:suppressions=") + m_dir.filePath(QStringLiteral("lsan.supp")));
     // A locale compiled here is found through LOCPATH; the others where the system keeps them.
     const QString compiled = m_dir.filePath(QStringLiteral("locales"));
     if (QFile::exists(compiled + u'/' + locale))
@@ -145,6 +149,7 @@ void TestDump::initTestCase()
               worksheet_write_number(ws, 0, 2, 45866.25, date);
           }));
     write(QStringLiteral("text\tname.xlsx"), "not a workbook\n");
+    write(QStringLiteral("lsan.supp"), "leak:__argz_add_sep\n");
     // Two cells at opposite corners of the sheet: the dump visits the cells
     // stored, not every position between them.
     write(QStringLiteral("corners.xlsx"), buildWorkbook([](lxw_workbook *wb) {
