@@ -278,7 +278,7 @@ void TestCellText::cells()
     cell.result = ResultKind(result);
     cell.number = number;
     cell.text = book.addString(text);
-    cell.format = book.addFormat(format);
+    cell.style = book.addStyle(format);
     QCOMPARE(cellText(book, cell, {u',', "dd.MM.yyyy", "HH:mm:ss"}), expected);
     QCOMPARE(cellText(book, std::nullopt, {}), QString());
 }

@@ -152,7 +152,7 @@ void TestInvoice::lineDates()
     Cell cell;
     cell.kind = CellKind::Number;
     cell.number = serial;
-    cell.format = book.addFormat(format);
+    cell.style = book.addStyle(format);
     book.sheets[size_t(book.activeSheet)].set(25, 3, cell); // D26
     const Invoice invoice = readInvoice(book, kRegional);
     QCOMPARE(invoice.poz.size(), size_t(2));

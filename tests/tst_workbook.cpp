@@ -78,11 +78,11 @@ void TestWorkbook::manyTextsAcrossBlocks()
 void TestWorkbook::cellsKeepTheirValues()
 {
     Sheet sheet;
-    auto make = [](CellKind kind, ResultKind result, std::uint16_t format, std::uint32_t text, double number) {
+    auto make = [](CellKind kind, ResultKind result, std::uint16_t style, std::uint32_t text, double number) {
         Cell c;
         c.kind = kind;
         c.result = result;
-        c.format = format;
+        c.style = style;
         c.text = text;
         c.number = number;
         return c;
@@ -101,12 +101,12 @@ void TestWorkbook::cellsKeepTheirValues()
         const auto cell = sheet.cell(7, c);
         QVERIFY(cell);
         QCOMPARE(cell->kind, CellKind::Number);
-        QCOMPARE(cell->format, std::uint16_t(65535));
+        QCOMPARE(cell->style, std::uint16_t(65535));
         QCOMPARE(std::bit_cast<std::uint64_t>(cell->number), std::bit_cast<std::uint64_t>(values[c]));
     }
     const std::uint32_t first = std::uint32_t(std::size(values));
     QCOMPARE(sheet.cell(7, first)->text, 4000000000u);
-    QCOMPARE(sheet.cell(7, first)->format, std::uint16_t(3));
+    QCOMPARE(sheet.cell(7, first)->style, std::uint16_t(3));
     QCOMPARE(sheet.cell(7, first + 1)->result, ResultKind::Error);
     QCOMPARE(sheet.cell(7, first + 1)->text, 17u);
     QCOMPARE(sheet.cell(7, first + 2)->number, -2.5);

@@ -27,7 +27,7 @@ Sheet::Slot Sheet::pack(std::uint32_t row, std::uint32_t column, const Cell &cel
     s.column = std::uint16_t(column);
     s.kind = std::uint32_t(cell.kind);
     s.result = std::uint32_t(cell.result);
-    s.format = cell.format;
+    s.style = cell.style;
     s.payload = holdsText(cell.kind, cell.result) ? cell.text : std::bit_cast<std::uint64_t>(cell.number);
     return s;
 }
@@ -37,7 +37,7 @@ Cell Sheet::unpack(const Slot &s)
     Cell c;
     c.kind = CellKind(s.kind);
     c.result = ResultKind(s.result);
-    c.format = s.format;
+    c.style = s.style;
     if (holdsText(c.kind, c.result))
         c.text = std::uint32_t(s.payload);
     else
@@ -216,6 +216,24 @@ std::uint16_t Workbook::addFormat(const QString &code)
     m_formats.push_back(code);
     m_classes.push_back(classifyNumberFormat(code));
     return std::uint16_t(m_formats.size() - 1);
+}
+
+std::uint16_t Workbook::addStyle(const QString &code)
+{
+    const std::uint16_t format = addFormat(code);
+    const auto it = std::find_if(styles.begin(), styles.end(), [format](const CellStyle &s) {
+        return s.numberFormat == format && s.font == 0 && s.fill == 0 && s.border == 0 &&
+               s.horizontal == HorizontalAlignment::General && s.vertical == VerticalAlignment::Bottom && !s.wrap &&
+               s.indent == 0;
+    });
+    if (it != styles.end())
+        return std::uint16_t(it - styles.begin());
+    if (styles.size() > 0xFFFF)
+        return 0;
+    CellStyle style;
+    style.numberFormat = format;
+    styles.push_back(style);
+    return std::uint16_t(styles.size() - 1);
 }
 
 Workbook Workbook::initial()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellstyle.h"
 #include "numberformat.h"
 
 #include <QString>
@@ -16,12 +17,13 @@ enum class CellKind : std::uint8_t { Empty, Text, Number, Logical, Error, Formul
 // The cached result of a formula cell; None when the file holds no result.
 enum class ResultKind : std::uint8_t { None, Text, Number, Logical, Error };
 
-// One cell value. Texts live once in the workbook's string pool; number
-// formats in its format table.
+// One cell: its value and its format. Texts live once in the workbook's
+// string pool; formats in its style table. An Empty cell is stored only for
+// its format.
 struct Cell {
     CellKind kind = CellKind::Empty;
     ResultKind result = ResultKind::None; // formulas only
-    std::uint16_t format = 0;             // the workbook's number-format index (0: "General")
+    std::uint16_t style = 0;              // index into Workbook::styles
     std::uint32_t text = 0;               // index into Workbook::strings (text, error)
     double number = 0;                    // number; logical as 0 or 1
 };
@@ -36,6 +38,7 @@ class Sheet {
 public:
     QString name;
     bool chart = false; // a chart sheet: never holds cells
+    SheetLayout layout;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;
@@ -70,7 +73,7 @@ private:
         std::uint32_t kind : 4;
         std::uint32_t result : 4;
         std::uint16_t column;
-        std::uint16_t format;
+        std::uint16_t style;
         std::uint64_t payload;
 
         std::uint64_t key() const { return std::uint64_t(row) << 16 | column; }
@@ -127,11 +130,23 @@ struct Workbook {
     bool date1904 = false;
     StringPool strings;
 
+    // The looks: cell formats (a cell's style indexes them) and the tables
+    // they index. Entry 0 of each is the default; the tables are never empty.
+    std::vector<CellStyle> styles{CellStyle{}};
+    std::vector<FontStyle> fonts{FontStyle{}};
+    std::vector<FillStyle> fills{FillStyle{}};
+    std::vector<BorderStyle> borders{BorderStyle{}};
+    std::uint16_t normalFont = 0; // the font of the Normal style, which sets the column width unit
+
     std::uint32_t addString(const QString &text) { return strings.add(text); }
+    // The index of a number-format code, added when new.
     std::uint16_t addFormat(const QString &code);
+    // The index of a cell format with number-format code `code` and default looks.
+    std::uint16_t addStyle(const QString &code);
     QString text(const Cell &cell) const { return strings.text(cell.text); }
-    const QString &format(const Cell &cell) const { return m_formats[cell.format]; }
-    FormatClass formatClass(const Cell &cell) const { return m_classes[cell.format]; }
+    const CellStyle &style(const Cell &cell) const { return styles[cell.style]; }
+    const QString &format(const Cell &cell) const { return m_formats[style(cell).numberFormat]; }
+    FormatClass formatClass(const Cell &cell) const { return m_classes[style(cell).numberFormat]; }
 
     // One empty active sheet named "Sheet1", as the view starts.
     static Workbook initial();

@@ -94,7 +94,7 @@ bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int
     } else {
         Cell cell;
         if (const auto old = s.cell(row, column))
-            cell.format = old->format;
+            cell.style = old->style;
         cell.kind = CellKind::Text;
         cell.text = m_book.addString(text);
         s.set(row, column, cell);

@@ -201,7 +201,7 @@ private:
         }
         placeCell(ref);
         m_type = valueType(type);
-        m_format = style ? cellFormat(style) : m_defaultFormat; // a cell without a style has the first cell format
+        m_style = style ? cellFormat(style) : m_defaultFormat; // a cell without a style has the first cell format
         m_hasValue = m_hasFormula = m_hasInline = false;
         m_value.clear();
     }
@@ -340,7 +340,7 @@ private:
         if (m_hasValue && m_type != ValueType::Text && m_type != ValueType::Inline && blank(m_value))
             m_hasValue = false;
         Cell cell;
-        cell.format = m_format;
+        cell.style = m_style;
         const bool stored = m_type == ValueType::Inline || m_hasInline ? inlineString(cell)
                             : m_type == ValueType::Shared              ? sharedString(cell)
                             : m_hasFormula                             ? formulaResult(cell)
@@ -369,7 +369,7 @@ private:
     std::uint32_t m_nextColumn = 0;
     std::uint32_t m_cellRow = 0, m_cellColumn = 0;
     ValueType m_type = ValueType::Number;
-    std::uint16_t m_format = 0;
+    std::uint16_t m_style = 0;
     bool m_hasValue = false, m_hasFormula = false, m_hasInline = false, m_inInline = false, m_collect = false;
     int m_phonetic = 0;
     std::string m_text, m_value;

@@ -77,8 +77,16 @@ Styles readStyles(const Package &package, const QString &part, Workbook &book)
     StylesHandler handler;
     XmlParse<StylesHandler>(handler).run(package, part);
     Styles styles;
-    for (const QString &code : handler.cellFormatCodes())
-        styles.cellFormats.push_back(book.addFormat(code));
+    for (const QString &code : handler.cellFormatCodes()) {
+        if (book.styles.size() > 0xFFFF) { // past what a cell can index: the default look
+            styles.cellFormats.push_back(0);
+            continue;
+        }
+        CellStyle style;
+        style.numberFormat = book.addFormat(code);
+        styles.cellFormats.push_back(std::uint16_t(book.styles.size()));
+        book.styles.push_back(style);
+    }
     return styles;
 }
 

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     wifv::Cell cell;
     cell.kind = wifv::CellKind::Number;
     cell.number = value;
-    cell.format = book.addFormat(code);
+    cell.style = book.addStyle(code);
     for (const auto &r : regional)
         (void)wifv::cellText(book, cell, r);
 
