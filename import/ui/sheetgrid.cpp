@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
@@ -143,11 +144,13 @@ QFont sheetFont(const FontStyle &style)
 
 int maximumDigitWidth(const QFont &font, const QPaintDevice *device)
 {
-    const QFontMetrics metrics(font, device);
-    int widest = 0;
+    // The fractional advance cut to whole pixels, as the spreadsheet programs
+    // count it: Calibri 11 at 96 dpi, 7.6 pixels a digit, makes 7.
+    const QFontMetricsF metrics(font, device);
+    qreal widest = 0;
     for (char digit = '0'; digit <= '9'; ++digit)
         widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
-    return widest;
+    return int(widest);
 }
 
 void SheetLook::update(const QPaintDevice *device)

@@ -16,8 +16,8 @@ namespace wifv {
 // back to one with the same metrics (Calibri to Carlito, Arial to Liberation
 // Sans, and so on).
 QFont sheetFont(const FontStyle &style);
-// The widest of the digits 0 to 9 in whole pixels, on the given device: the
-// unit of column widths.
+// The widest of the digits 0 to 9 in whole pixels (cut, not rounded), on the
+// given device: the unit of column widths.
 int maximumDigitWidth(const QFont &font, const QPaintDevice *device);
 
 // What the grids of one view draw from: the model, the active sheet's sizes

@@ -128,6 +128,12 @@ TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
     applyLayout();
 }
 
+TdxSpreadSheet::~TdxSpreadSheet()
+{
+    // The grids go before the model and the looks they draw from.
+    delete m_table;
+}
+
 void TdxSpreadSheet::showTabs()
 {
     const QSignalBlocker blocker(m_tabs);

@@ -20,6 +20,7 @@ class TdxSpreadSheet : public QWidget {
     Q_OBJECT
 public:
     explicit TdxSpreadSheet(QWidget *parent);
+    ~TdxSpreadSheet() override;
 
     WorkbookModel &model() { return m_model; }
     const Workbook &workbook() const { return m_model.workbook(); }
