@@ -1,6 +1,8 @@
 #include "sheetgeometry.h"
 #include "sheetgrid.h"
 #include "spreadsheetview.h"
+#include "xlsxfixtures.h"
+#include "xlsxreader.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <xlsxwriter.h>
 
 using namespace wifv;
 
@@ -133,6 +136,7 @@ private slots:
 
     void init();
     void cleanup();
+    void coloredRunsHaveTheFormulaWidths_data();
     void coloredRunsHaveTheFormulaWidths();
     void generalAlignment_data();
     void generalAlignment();
@@ -342,23 +346,54 @@ void TestSheetView::show(Workbook book)
     m_view->model().setWorkbook(std::move(book));
 }
 
+void TestSheetView::coloredRunsHaveTheFormulaWidths_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("built in memory") << false;
+    QTest::newRow("written by libxlsxwriter and read") << true;
+}
+
+// A1 red in a default column, B1 green 30 characters wide, C1 blue in a
+// hidden column, D1:F1 yellow merged, G1 magenta; A2 cyan in a 40 pt row.
 void TestSheetView::coloredRunsHaveTheFormulaWidths()
 {
-    // A1 red in a default column, B1 green 30 characters wide, C1 blue in a
-    // hidden column, D1:F1 yellow merged, G1 magenta; A2 cyan in a 40 pt row.
-    Book b;
-    b.sheet().layout.columns = {{1, 1, 30.0, false, 0}, {2, 2, 5.0, true, 0}};
-    b.sheet().layout.rows = {{1, 40.0, false, {}}};
-    b.sheet().layout.merges = {{0, 3, 0, 5}};
-    b.put(0, 0, b.fill(kRed));
-    b.put(0, 1, b.fill(kGreen));
-    b.put(0, 2, b.fill(kBlue));
-    const std::uint16_t yellow = b.fill(kYellow);
-    for (std::uint32_t c = 3; c <= 5; ++c)
-        b.put(0, c, yellow);
-    b.put(0, 6, b.fill(kMagenta));
-    b.put(1, 0, b.fill(kCyan));
-    show(std::move(b.book));
+    QFETCH(bool, written);
+    if (written) {
+        show(readXlsx(test::buildWorkbook([](lxw_workbook *wb) {
+            lxw_worksheet *ws = workbook_add_worksheet(wb, "Culori");
+            auto fill = [&](Argb color) {
+                lxw_format *f = workbook_add_format(wb);
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, lxw_color_t(color & 0xFFFFFF));
+                return f;
+            };
+            worksheet_set_column(ws, 1, 1, 30, nullptr);
+            lxw_row_col_options hidden = {};
+            hidden.hidden = LXW_TRUE;
+            worksheet_set_column_opt(ws, 2, 2, 5, nullptr, &hidden);
+            worksheet_set_row(ws, 1, 40, nullptr);
+            worksheet_write_blank(ws, 0, 0, fill(kRed));
+            worksheet_write_blank(ws, 0, 1, fill(kGreen));
+            worksheet_write_blank(ws, 0, 2, fill(kBlue));
+            worksheet_merge_range(ws, 0, 3, 0, 5, "", fill(kYellow));
+            worksheet_write_blank(ws, 0, 6, fill(kMagenta));
+            worksheet_write_blank(ws, 1, 0, fill(kCyan));
+        })));
+    } else {
+        Book b;
+        b.sheet().layout.columns = {{1, 1, 30.0, false, 0}, {2, 2, 5.0, true, 0}};
+        b.sheet().layout.rows = {{1, 40.0, false, {}}};
+        b.sheet().layout.merges = {{0, 3, 0, 5}};
+        b.put(0, 0, b.fill(kRed));
+        b.put(0, 1, b.fill(kGreen));
+        b.put(0, 2, b.fill(kBlue));
+        const std::uint16_t yellow = b.fill(kYellow);
+        for (std::uint32_t c = 3; c <= 5; ++c)
+            b.put(0, c, yellow);
+        b.put(0, 6, b.fill(kMagenta));
+        b.put(1, 0, b.fill(kCyan));
+        show(std::move(b.book));
+    }
 
     const int unit = mdw();
     const int dpi = m_view->table()->viewport()->logicalDpiY();
@@ -366,7 +401,13 @@ void TestSheetView::coloredRunsHaveTheFormulaWidths()
     if (dpi == 96)
         QCOMPARE(unit, 7);
     const int standard = (8 * unit + 5 + 7) / 8 * 8;
-    const int wide = int((256 * 30 + 128 / unit) / 256.0 * unit);
+    // The width the file stores: a writer adds the cell margins (5 pixels at
+    // mdw 7) to the 30 characters typed, as spreadsheet programs do.
+    const SheetLayout &layout = m_view->workbook().sheets[0].layout;
+    QVERIFY(!layout.columns.empty() && layout.columns[0].first == 1 && layout.columns[0].width);
+    const double characters = *layout.columns[0].width;
+    QVERIFY2(characters >= 30 && characters < 31, qPrintable(QString::number(characters)));
+    const int wide = int((256 * characters + 128 / unit) / 256.0 * unit);
     const QImage image = grid();
     const int y = 5;
     auto near = [](int measured, int expected) { return std::abs(measured - expected) <= 2; };
