@@ -56,8 +56,6 @@ TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 3; ++i) {
         SheetGrid *grid = new SheetGrid(m_look, m_table);
         grid->setObjectName(QLatin1String(frozenNames[i]));
-        grid->setModel(&m_model);
-        grid->setSelectionModel(m_table->selectionModel());
         grid->setFocusPolicy(Qt::NoFocus);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,8 +156,25 @@ void TdxSpreadSheet::applyLayout()
 {
     m_look.update(m_table->viewport());
     m_applying = true;
-    for (SheetGrid *grid : {m_table, m_frozen[0], m_frozen[1], m_frozen[2]})
-        applyLayout(grid);
+    applyLayout(m_table);
+    // A frozen grid holds the model only while the sheet freezes its part:
+    // each grid's headers keep an entry per row, which a million-row sheet
+    // should pay for once.
+    const Sheet *sheet = m_model.activeSheet();
+    const bool rows = sheet && sheet->layout.frozenRows > 0, columns = sheet && sheet->layout.frozenColumns > 0;
+    const bool wanted[3] = {rows, columns, rows && columns};
+    for (int i = 0; i < 3; ++i) {
+        SheetGrid *grid = m_frozen[i];
+        const bool holds = grid->model() == &m_model;
+        if (wanted[i] && !holds) {
+            grid->setModel(&m_model);
+            grid->setSelectionModel(m_table->selectionModel());
+        } else if (!wanted[i] && holds) {
+            grid->setModel(nullptr);
+        }
+        if (wanted[i])
+            applyLayout(grid);
+    }
     m_applying = false;
     placeFrozen();
 }
