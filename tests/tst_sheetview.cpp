@@ -18,8 +18,8 @@ using namespace wifv;
 
 namespace {
 
-constexpr Argb kRed = 0xFFE00000, kGreen = 0xFF00B050, kBlue = 0xFF0070C0, kYellow = 0xFFFFD000,
-               kMagenta = 0xFFC000C0, kCyan = 0xFF00C0C0, kGridGrey = 0xFFD4D4D4;
+constexpr Argb kRed = 0xFFE00000, kGreen = 0xFF00B050, kBlue = 0xFF0070C0, kYellow = 0xFFFFD000, kMagenta = 0xFFC000C0,
+               kCyan = 0xFF00C0C0, kGridGrey = 0xFFD4D4D4;
 
 // A workbook of one sheet, built in code, with helpers to add looks.
 struct Book {
@@ -152,6 +152,7 @@ private slots:
     void tabColor();
     void frozenPanesStay();
     void editKeepsTheLooks();
+    void writtenSheetSettings();
 
 private:
     void show(Workbook book);
@@ -689,6 +690,44 @@ void TestSheetView::editKeepsTheLooks()
     QCOMPARE(int(sheet.cell(2, 2)->style), int(own));
     QCOMPARE(int(sheet.cell(4, 6)->style), int(rowStyle));
     QCOMPARE(grid().pixel(cellRect(2, 2).topLeft() + QPoint(2, 2)), kGreen);
+}
+
+// A workbook written by libxlsxwriter: a hidden first sheet, then the active
+// one with a tab colour, no grid lines and its first row and column frozen.
+void TestSheetView::writtenSheetSettings()
+{
+    show(readXlsx(test::buildWorkbook([](lxw_workbook *wb) {
+        lxw_worksheet *hidden = workbook_add_worksheet(wb, "Ascunsa");
+        lxw_worksheet *shown = workbook_add_worksheet(wb, "Factura");
+        lxw_worksheet *other = workbook_add_worksheet(wb, "Note");
+        worksheet_write_string(other, 0, 0, "nota", nullptr);
+        worksheet_hide(hidden);
+        worksheet_activate(shown);
+        worksheet_set_tab_color(shown, 0x00B050);
+        worksheet_gridlines(shown, LXW_HIDE_ALL_GRIDLINES);
+        worksheet_freeze_panes(shown, 1, 1);
+        lxw_format *red = workbook_add_format(wb);
+        format_set_bg_color(red, 0xE00000);
+        worksheet_write_blank(shown, 0, 0, red);
+        for (lxw_row_t r = 0; r < 200; ++r)
+            worksheet_write_number(shown, r, 30, r, nullptr);
+    })));
+    QTabBar *tabs = m_view->tabs();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("Factura"));
+    QVERIFY(holdsColor(tabs->grab().toImage(), tabs->tabRect(0), kGreen));
+    QVERIFY(!holdsColor(grid(), QRect(0, 0, 400, 200), kGridGrey));
+    auto *frozen = m_view->findChild<QTableView *>(QStringLiteral("dxSpreadSheet1FrozenCorner"));
+    QVERIFY(frozen && frozen->isVisible());
+    QTableView *table = m_view->table();
+    const QPoint a1 = table->viewport()->mapTo(m_view.get(), cellRect(0, 0).center());
+    table->verticalScrollBar()->setValue(20);
+    table->horizontalScrollBar()->setValue(5);
+    QCOMPARE(m_view->grab().toImage().pixel(a1), kRed);
+    // The other visible sheet is the second tab.
+    tabs->setCurrentIndex(1);
+    QCOMPARE(m_view->workbook().activeSheet, 2);
+    QVERIFY(!frozen->isVisible());
 }
 
 QTEST_MAIN(TestSheetView)

@@ -45,7 +45,8 @@ std::uint16_t effectiveStyle(const SheetLayout &layout, const std::optional<Cell
 }
 
 SheetGeometry::SheetGeometry(const SheetLayout &layout, int mdw, double dpi)
-    : m_defaultWidth(defaultColumnWidthPixels(layout, mdw)), m_defaultHeight(rowHeightPixels(layout.defaultRowHeight, dpi)),
+    : m_defaultWidth(defaultColumnWidthPixels(layout, mdw)),
+      m_defaultHeight(rowHeightPixels(layout.defaultRowHeight, dpi)),
       m_merges(layout.merges)
 {
     for (const ColumnSpan &span : layout.columns) {

@@ -102,8 +102,8 @@ void drawBorder(QPainter &painter, const BorderLine &line, bool horizontal, int 
         return;
     const QColor color = QColor::fromRgba(line.color);
     auto band = [&](int first, int count) {
-        painter.fillRect(horizontal ? QRect(from, first, to - from + 1, count) : QRect(first, from, count, to - from + 1),
-                         color);
+        painter.fillRect(
+            horizontal ? QRect(from, first, to - from + 1, count) : QRect(first, from, count, to - from + 1), color);
     };
     if (line.style == LineStyle::Double) {
         band(at - 1, 1);
@@ -273,7 +273,7 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
                      rowViewportPosition(lastRow) + rowHeight(lastRow) - y);
     };
 
-    std::set<std::pair<std::uint32_t, std::uint32_t>> merges; // by first row and column
+    std::set<std::pair<std::uint32_t, std::uint32_t>> merges;    // by first row and column
     std::set<std::pair<std::uint32_t, std::uint32_t>> openRight; // cells whose right grid line a text runs over
     std::vector<TextRun> texts;
 
@@ -293,9 +293,9 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
         const CellKind kind = shownKind(cell);
         HorizontalAlignment horizontal = style.horizontal;
         if (horizontal == HorizontalAlignment::General)
-            horizontal = kind == CellKind::Number                                   ? HorizontalAlignment::Right
+            horizontal = kind == CellKind::Number                               ? HorizontalAlignment::Right
                          : kind == CellKind::Logical || kind == CellKind::Error ? HorizontalAlignment::Center
-                                                                                    : HorizontalAlignment::Left;
+                                                                                : HorizontalAlignment::Left;
         switch (style.vertical) {
         case VerticalAlignment::Top: run.flags = Qt::AlignTop; break;
         case VerticalAlignment::Center:
@@ -310,14 +310,13 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
         if (horizontal == HorizontalAlignment::Right)
             box.setRight(box.right() - indent);
         run.clip = rect;
-        const bool wraps = style.wrap || horizontal == HorizontalAlignment::Justify ||
-                           horizontal == HorizontalAlignment::Distributed;
+        const bool wraps =
+            style.wrap || horizontal == HorizontalAlignment::Justify || horizontal == HorizontalAlignment::Distributed;
         if (wraps) {
-            run.flags |= Qt::TextWordWrap | (horizontal == HorizontalAlignment::Right    ? Qt::AlignRight
-                                             : horizontal == HorizontalAlignment::Center ? Qt::AlignHCenter
-                                             : horizontal == HorizontalAlignment::Distributed
-                                                 ? Qt::AlignHCenter
-                                                 : horizontal == HorizontalAlignment::Justify ? Qt::AlignJustify
+            run.flags |= Qt::TextWordWrap | (horizontal == HorizontalAlignment::Right         ? Qt::AlignRight
+                                             : horizontal == HorizontalAlignment::Center      ? Qt::AlignHCenter
+                                             : horizontal == HorizontalAlignment::Distributed ? Qt::AlignHCenter
+                                             : horizontal == HorizontalAlignment::Justify     ? Qt::AlignJustify
                                                                                               : Qt::AlignLeft);
         } else if (horizontal == HorizontalAlignment::Fill) {
             // The text repeated as often as it fits whole in the cell.

@@ -216,7 +216,8 @@ void TdxSpreadSheet::applyLayout(SheetGrid *grid)
 void TdxSpreadSheet::placeFrozen()
 {
     const Sheet *sheet = m_model.activeSheet();
-    const int rows = sheet ? int(std::min<std::uint32_t>(sheet->layout.frozenRows, std::uint32_t(m_model.rowCount()))) : 0;
+    const int rows =
+        sheet ? int(std::min<std::uint32_t>(sheet->layout.frozenRows, std::uint32_t(m_model.rowCount()))) : 0;
     const int columns =
         sheet ? int(std::min<std::uint32_t>(sheet->layout.frozenColumns, std::uint32_t(m_model.columnCount()))) : 0;
     QHeaderView *across = m_table->horizontalHeader();
