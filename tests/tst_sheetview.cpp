@@ -140,6 +140,8 @@ private slots:
     void coloredRunsHaveTheFormulaWidths();
     void generalAlignment_data();
     void generalAlignment();
+    void moreAlignments_data();
+    void moreAlignments();
     void textOverflow_data();
     void textOverflow();
     void gridLines_data();
@@ -468,6 +470,84 @@ void TestSheetView::generalAlignment()
         QVERIFY2(after < 10 && before > 100, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
     else
         QVERIFY2(std::abs(before - after) <= 4, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
+}
+
+void TestSheetView::moreAlignments_data()
+{
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<int>("indent");
+    QTest::addColumn<QString>("expect");
+    QTest::newRow("indent 3") << int(HorizontalAlignment::Left) << int(VerticalAlignment::Bottom) << 3
+                              << "starts past the indent";
+    QTest::newRow("fill") << int(HorizontalAlignment::Fill) << int(VerticalAlignment::Bottom) << 0 << "fills the cell";
+    QTest::newRow("centerContinuous") << int(HorizontalAlignment::CenterContinuous) << int(VerticalAlignment::Bottom)
+                                      << 0 << "centred over three cells";
+    QTest::newRow("top") << int(HorizontalAlignment::General) << int(VerticalAlignment::Top) << 0 << "at the top";
+    QTest::newRow("bottom") << int(HorizontalAlignment::General) << int(VerticalAlignment::Bottom) << 0
+                            << "at the bottom";
+    QTest::newRow("center") << int(HorizontalAlignment::General) << int(VerticalAlignment::Center) << 0
+                            << "in the middle";
+}
+
+// B2 holds "ab" in a 60-point row; C2 and D2 are empty, centred across.
+void TestSheetView::moreAlignments()
+{
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    QFETCH(int, indent);
+    QFETCH(QString, expect);
+    Book b;
+    b.sheet().layout.showGridLines = false;
+    b.sheet().layout.rows = {{1, 60.0, false, {}}};
+    CellStyle s;
+    s.horizontal = HorizontalAlignment(horizontal);
+    s.vertical = VerticalAlignment(vertical);
+    s.indent = std::uint8_t(indent);
+    b.text(1, 1, QStringLiteral("ab"), b.style(s));
+    CellStyle across;
+    across.horizontal = HorizontalAlignment::CenterContinuous;
+    b.put(1, 2, b.style(across));
+    b.put(1, 3, b.style(across));
+    show(std::move(b.book));
+    const QImage image = grid();
+    const QRect cell = cellRect(1, 1);
+    const QRect three = cell.united(cellRect(1, 3));
+    const auto [first, last] = inkSpan(image, three);
+    QVERIFY(first >= 0);
+    // The rows holding ink.
+    int top = -1, bottom = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (inkSpan(image, QRect(three.left(), y, three.width(), 1)).first >= 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    const QString where = QStringLiteral("ink x %1..%2, y %3..%4 in cell x %5..%6, y %7..%8")
+                              .arg(first)
+                              .arg(last)
+                              .arg(top)
+                              .arg(bottom)
+                              .arg(cell.left())
+                              .arg(cell.right())
+                              .arg(cell.top())
+                              .arg(cell.bottom());
+    if (expect == "starts past the indent") {
+        const int space =
+            QFontMetrics(sheetFont(FontStyle{}), m_view->table()->viewport()).horizontalAdvance(QLatin1Char(' '));
+        QVERIFY2(first - cell.left() >= 9 * space, qPrintable(where));
+        QVERIFY2(last <= cell.right(), qPrintable(where));
+    } else if (expect == "fills the cell") {
+        QVERIFY2(first - cell.left() < 6 && cell.right() - last < 20, qPrintable(where));
+    } else if (expect == "centred over three cells") {
+        QVERIFY2(first > cell.right(), qPrintable(where));
+        QVERIFY2(std::abs((first - three.left()) - (three.right() - last)) <= 4, qPrintable(where));
+    } else if (expect == "at the top") {
+        QVERIFY2(top - cell.top() < 8, qPrintable(where));
+    } else if (expect == "at the bottom") {
+        QVERIFY2(cell.bottom() - bottom < 8, qPrintable(where));
+    } else {
+        QVERIFY2(std::abs((top - cell.top()) - (cell.bottom() - bottom)) <= 6, qPrintable(where));
+    }
 }
 
 void TestSheetView::textOverflow_data()
