@@ -110,6 +110,7 @@ private slots:
     void activeTabOfViews();
     void hostileSizes_data();
     void hostileSizes();
+    void blanksAfterTheLastElement();
     void memoryRunsOut();
 };
 
@@ -751,6 +752,21 @@ void TestXlsxReader::hostileSizes()
         return;
     QCOMPARE(exitCode, 0);
     QVERIFY2(peak > 0 && peak < 256, qPrintable(QStringLiteral("peak %1 MiB").arg(peak)));
+}
+
+// White space after a part's last element is no token: a well-formed part
+// padded with megabytes of it loads.
+void TestXlsxReader::blanksAfterTheLastElement()
+{
+    const QByteArray padded =
+        derive(buildWorkbook([](lxw_workbook *wb) {
+                   worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "kept", nullptr);
+               }),
+               [](QMap<QString, QByteArray> &parts) {
+                   parts[QStringLiteral("xl/worksheets/sheet1.xml")] += QByteArray(2 << 20, ' ') + "\n";
+               });
+    const Workbook book = readXlsx(padded);
+    QCOMPARE(describe(book, book.sheets[0].cell(0, 0)), QStringLiteral("text:kept|General"));
 }
 
 // Memory that runs out while loading becomes the size-limit message.
