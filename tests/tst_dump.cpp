@@ -148,6 +148,13 @@ void TestDump::initTestCase()
               worksheet_write_number(ws, 0, 1, 45866, date);
               worksheet_write_number(ws, 0, 2, 45866.25, date);
           }));
+    // The same cells with bordered cells that hold no value beside them: the
+    // dump lists only cells with a value.
+    {
+        QFile small(m_dir.filePath(QStringLiteral("small.xlsx")));
+        QVERIFY(small.open(QIODevice::ReadOnly));
+        write(QStringLiteral("blanks.xlsx"), withBorderedBlanks(small.readAll(), {"D1", "A2", "E1"}));
+    }
     write(QStringLiteral("text\tname.xlsx"), "not a workbook\n");
     write(QStringLiteral("lsan.supp"), "leak:__argz_add_sep\n");
     // Two cells at opposite corners of the sheet: the dump visits the cells
@@ -214,6 +221,10 @@ void TestDump::output_data()
         "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t07/28/25",
         "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t07/28/25 06:00:00",
     };
+    QStringList blanks = small;
+    blanks.first() = QStringLiteral("FILE\tblanks.xlsx");
+    QTest::newRow("cells with a format and no value are not listed")
+        << QStringList{"blanks.xlsx"} << "C.UTF-8" << blanks;
     QTest::newRow("failed load, then a good file")
         << QStringList{"text\tname.xlsx", "small.xlsx"} << "C.UTF-8"
         << (QStringList{"FILE\ttext\\tname.xlsx", "LOAD\tfail\tms\tUnsupported document format"} + small);

@@ -5,6 +5,7 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <xlsxwriter.h>
@@ -40,6 +41,8 @@ private slots:
     void jsonEscapes();
     void prefixRemoval_data();
     void prefixRemoval();
+    void borderedEmptyCells_data();
+    void borderedEmptyCells();
 };
 
 void TestInvoice::validInvoiceDocument()
@@ -246,6 +249,45 @@ void TestInvoice::prefixRemoval()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(removeFiscalPrefix(text), expected);
+}
+
+void TestInvoice::borderedEmptyCells_data()
+{
+    QTest::addColumn<InvoiceCells>("cells");
+    QTest::addColumn<QStringList>("blanks");
+    InvoiceCells gap = validInvoice();
+    for (const char *ref : {"A27", "B27", "C27", "D27", "E27"})
+        gap.remove(ref);
+    QTest::newRow("an empty line with borders") << gap << QStringList{"A27", "B27", "C27", "D27", "E27"};
+    QTest::newRow("bordered cells past the lines and the marker")
+        << validInvoice() << QStringList{"F26", "A40", "E40", "B60"};
+    InvoiceCells noNumber = validInvoice();
+    noNumber.remove("B22");
+    QTest::newRow("a bordered invoice number without a value") << noNumber << QStringList{"B22"};
+}
+
+// A cell that holds a bordered format but no value reads as the empty text:
+// the document is the one of the same workbook without those cells.
+void TestInvoice::borderedEmptyCells()
+{
+    QFETCH(InvoiceCells, cells);
+    QFETCH(QStringList, blanks);
+    const QByteArray plain = invoiceWorkbook(cells);
+    const QByteArray bordered = withBorderedBlanks(plain, blanks);
+    const Workbook book = readXlsx(bordered);
+    for (const QString &ref : blanks) {
+        const qsizetype digits = ref.indexOf(QRegularExpression(QStringLiteral("\\d")));
+        const auto cell = book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
+        QVERIFY2(cell && cell->kind == CellKind::Empty, qPrintable(ref));
+    }
+    auto document = [](const QByteArray &package) {
+        try {
+            return invoiceJson(readInvoice(readXlsx(package), kRegional));
+        } catch (const std::exception &e) {
+            return QStringLiteral("error: ") + exceptionMessage(e);
+        }
+    };
+    QCOMPARE(document(bordered), document(plain));
 }
 
 QTEST_APPLESS_MAIN(TestInvoice)

@@ -4,6 +4,7 @@
 #include "xlsxpackage.h"
 #include "xlsxsheet.h"
 #include "xlsxstyles.h"
+#include "xlsxtheme.h"
 #include "xlsxworkbookpart.h"
 
 namespace wifv {
@@ -12,16 +13,26 @@ namespace {
 
 using namespace xlsx;
 
-// The styles and shared strings the workbook relates to.
+// The styles and shared strings the workbook relates to, the styles'
+// colours resolved against its theme (the default theme when it has none).
 Styles readWorkbookParts(const Package &package, const QHash<QString, Relationship> &rels, Workbook &book)
 {
+    ThemeColors theme = defaultThemeColors();
+    for (const Relationship &r : rels) {
+        if (typeIs(r.type, "/theme") && package.has(r.target)) {
+            theme = readTheme(package, r.target);
+            break;
+        }
+    }
     Styles styles;
+    styles.palette = Palette(theme);
     for (const Relationship &r : rels) {
         if (typeIs(r.type, "/sharedStrings") && package.has(r.target)) {
             readSharedStrings(package, r.target, book.strings);
         } else if (typeIs(r.type, "/styles") && package.has(r.target)) {
-            const Styles more = readStyles(package, r.target, book);
+            const Styles more = readStyles(package, r.target, book, theme);
             styles.cellFormats.insert(styles.cellFormats.end(), more.cellFormats.begin(), more.cellFormats.end());
+            styles.palette = more.palette;
         }
     }
     return styles;
@@ -47,6 +58,7 @@ Workbook read(const QByteArray &bytes, const ReadLimits &limits)
     for (size_t i = 0; i < workbook.sheets.size(); ++i) {
         Sheet &sheet = book.sheets[i];
         sheet.name = workbook.sheets[i].name;
+        sheet.layout.state = workbook.sheets[i].state;
         const auto rel = rels.find(workbook.sheets[i].relId);
         if (rel == rels.end() || !typeIs(rel->type, "/worksheet")) {
             sheet.chart = true; // chart and dialog sheets hold no cells

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "xlsxcolors.h"
 #include "xlsxpackage.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace wifv {
@@ -16,13 +18,25 @@ namespace wifv::xlsx {
 struct Styles {
     // The workbook style (an index into Workbook::styles) of each cell format.
     std::vector<std::uint16_t> cellFormats;
+    // The theme's colours and the part's palette, for colours met elsewhere
+    // (a sheet's tab colour).
+    Palette palette;
 
     // The style of a cell without an s attribute: the first cell format's.
     std::uint16_t defaultFormat() const { return cellFormats.empty() ? 0 : cellFormats.front(); }
+    // The workbook style of cell format `index`; none when there is no such format.
+    std::optional<std::uint16_t> format(std::uint32_t index) const
+    {
+        if (index < cellFormats.size())
+            return cellFormats[index];
+        return std::nullopt;
+    }
 };
 
-// Reads the styles part, adding its cell formats and the number formats
-// they use to `book`.
-Styles readStyles(const Package &package, const QString &part, Workbook &book);
+// Reads the styles part, adding its cell formats with the fonts, fills,
+// borders and number formats they use to `book`, colours resolved against
+// `theme`. The Normal style's font becomes the book's normal font.
+Styles readStyles(const Package &package, const QString &part, Workbook &book,
+                  const ThemeColors &theme = defaultThemeColors());
 
 } // namespace wifv::xlsx

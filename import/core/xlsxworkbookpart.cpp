@@ -46,7 +46,12 @@ public:
         if (name == "sheet") {
             const char *n = attribute(a, "name");
             const char *id = attribute(a, "id", true); // r:id
-            m_out.sheets.push_back({QString::fromUtf8(n ? n : ""), QString::fromUtf8(id ? id : "")});
+            const char *state = attribute(a, "state");
+            const std::string_view s = state ? state : "";
+            m_out.sheets.push_back({QString::fromUtf8(n ? n : ""), QString::fromUtf8(id ? id : ""),
+                                    s == "hidden"       ? SheetState::Hidden
+                                    : s == "veryHidden" ? SheetState::VeryHidden
+                                                        : SheetState::Visible});
         } else if (name == "workbookPr") {
             const char *d = attribute(a, "date1904");
             m_out.date1904 = d && (std::string_view(d) == "1" || std::string_view(d) == "true");

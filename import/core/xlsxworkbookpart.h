@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellstyle.h"
 #include "xlsxpackage.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ struct WorkbookPart {
     struct SheetEntry {
         QString name;
         QString relId; // the workbook relationship that leads to its part
+        SheetState state = SheetState::Visible;
     };
     std::vector<SheetEntry> sheets;
     int activeTab = 0; // as written: it may name no sheet

@@ -1,6 +1,7 @@
 #include "xlsxfixtures.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <array>
@@ -270,6 +271,73 @@ QByteArray zipBomb(const QMap<QString, QByteArray> &parts, const QString &part, 
             raw.append({it.key(), 0, crc32(it.value()), std::uint32_t(it.value().size()), it.value()});
     raw.append({part, 8, 0, std::uint32_t(size), w.finish()});
     return writeZip(raw);
+}
+
+namespace {
+
+// How many times `pattern` occurs in `text` between `from` and `to`.
+int countBetween(const QString &text, const QString &from, const QString &to, const QRegularExpression &pattern)
+{
+    const qsizetype start = text.indexOf(from), end = text.indexOf(to);
+    if (start < 0 || end < start)
+        throw std::runtime_error("section not found in the styles part");
+    int n = 0;
+    for (auto it = pattern.globalMatch(QStringView(text).mid(start, end - start)); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+QByteArray withBorderedBlanks(const QByteArray &package, const QStringList &refs)
+{
+    return derive(package, [&](QMap<QString, QByteArray> &parts) {
+        QString styles = QString::fromUtf8(parts.value(QStringLiteral("xl/styles.xml")));
+        const int border = countBetween(styles, QStringLiteral("<borders"), QStringLiteral("</borders>"),
+                                        QRegularExpression(QStringLiteral("<border[ >]")));
+        const int format = countBetween(styles, QStringLiteral("<cellXfs"), QStringLiteral("</cellXfs>"),
+                                        QRegularExpression(QStringLiteral("<xf[ >]")));
+        styles.replace(QStringLiteral("</borders>"),
+                       QStringLiteral("<border><left style=\"thin\"/><right style=\"thin\"/><top style=\"thin\"/>"
+                                      "<bottom style=\"thin\"/><diagonal/></border></borders>"));
+        styles.replace(QStringLiteral("</cellXfs>"),
+                       QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"%1\" xfId=\"0\" "
+                                      "applyBorder=\"1\"/></cellXfs>")
+                           .arg(border));
+        parts[QStringLiteral("xl/styles.xml")] = styles.toUtf8();
+
+        QString sheet = QString::fromUtf8(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+        static const QRegularExpression rowNumber(QStringLiteral("\\d+$"));
+        for (const QString &ref : refs) {
+            const QString row = rowNumber.match(ref).captured();
+            const QString cell = QStringLiteral("<c r=\"%1\" s=\"%2\"/>").arg(ref).arg(format);
+            const QRegularExpression rowStart(QStringLiteral("<row r=\"%1\"[^>]*?(/?)>").arg(row));
+            const QRegularExpressionMatch m = rowStart.match(sheet);
+            if (m.hasMatch()) {
+                // Cells of a row are read in any order: the new one goes first.
+                if (m.captured(1).isEmpty())
+                    sheet.insert(m.capturedEnd(), cell);
+                else
+                    sheet.replace(m.capturedStart(), m.capturedLength(),
+                                  m.captured().chopped(2) + u'>' + cell + QStringLiteral("</row>"));
+                continue;
+            }
+            // A new row, before the first row after it.
+            qsizetype at = sheet.indexOf(QStringLiteral("</sheetData>"));
+            static const QRegularExpression anyRow(QStringLiteral("<row r=\"(\\d+)\""));
+            for (auto it = anyRow.globalMatch(sheet); it.hasNext();) {
+                const auto r = it.next();
+                if (r.captured(1).toInt() > row.toInt()) {
+                    at = r.capturedStart();
+                    break;
+                }
+            }
+            if (at < 0)
+                throw std::runtime_error("the sheet has no sheetData to put cells in");
+            sheet.insert(at, QStringLiteral("<row r=\"%1\">%2</row>").arg(row, cell));
+        }
+        parts[QStringLiteral("xl/worksheets/sheet1.xml")] = sheet.toUtf8();
+    });
 }
 
 } // namespace wifv::test

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -25,6 +26,10 @@ QMap<QString, QByteArray> unzipParts(const QByteArray &package);
 QByteArray zipParts(const QMap<QString, QByteArray> &parts, const char *password = nullptr);
 // A good package with some of its parts changed, to make damaged files from.
 QByteArray derive(const QByteArray &package, const std::function<void(QMap<QString, QByteArray> &)> &edit);
+
+// The package with cells that hold no value but a bordered format put at
+// `refs` ("A27") of its first worksheet, rows added where missing.
+QByteArray withBorderedBlanks(const QByteArray &package, const QStringList &refs);
 
 // A zip package of these entries, stored uncompressed, in this order and with
 // the names exactly as given: a name may repeat, which libzip never writes.
