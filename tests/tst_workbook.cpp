@@ -20,6 +20,7 @@ private slots:
     void orderingAndDuplicates();
     void editsAndExtent();
     void rowLookup();
+    void numberFormatTable();
 };
 
 void TestWorkbook::textsKeepTheirBytes_data()
@@ -183,6 +184,22 @@ void TestWorkbook::rowLookup()
     QVERIFY(!sheet.row(1).cell(0)); // an empty row between two full ones
     QVERIFY(!sheet.row(4).cell(0)); // past the last row
     QCOMPARE(sheet.row(0).cell(0)->number, 0.0);
+}
+
+void TestWorkbook::numberFormatTable()
+{
+    // Codes get indexes in the order they first come, a repeated code its
+    // first index; past what a cell can index, a code reads as "General".
+    Workbook book;
+    QCOMPARE(book.addFormat(QStringLiteral("General")), std::uint16_t(0));
+    for (int i = 1; i <= 0xFFFF; ++i)
+        QCOMPARE(book.addFormat(QStringLiteral("0.00\" %1\"").arg(i)), std::uint16_t(i));
+    QCOMPARE(book.addFormat(QStringLiteral("0.00\" 70\"")), std::uint16_t(70));
+    QCOMPARE(book.addFormat(QStringLiteral("one too many")), std::uint16_t(0));
+    Cell cell;
+    cell.style = book.addStyle(QStringLiteral("0.00\" 65535\""));
+    QCOMPARE(book.format(cell), QStringLiteral("0.00\" 65535\""));
+    QCOMPARE(book.style(cell).numberFormat, std::uint16_t(0xFFFF));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

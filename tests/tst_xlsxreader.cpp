@@ -110,6 +110,8 @@ private slots:
     void activeTabOfViews();
     void hostileSizes_data();
     void hostileSizes();
+    void blanksAfterTheLastElement();
+    void firstRelationshipOfEachKind();
     void memoryRunsOut();
 };
 
@@ -389,6 +391,12 @@ void TestXlsxReader::badFiles_data()
     QTest::newRow("row number past the sheet")
         << inSheet("<row r=\"2\"", "<row r=\"1048577\"") << "~invalid row number \"1048577\"";
     QTest::newRow("negative row number") << inSheet("<row r=\"2\"", "<row r=\"-3\"") << "~invalid row number \"-3\"";
+    // A message quotes at most 40 characters of what the file wrote.
+    QTest::newRow("long value quoted in part")
+        << inSheet("<v>2</v>", "<v>" + QByteArray(5 << 20, 'x') + "</v>")
+        << "~cell A2 holds \"" + QString(40, u'x') + "\u2026\", which is not a number";
+    QTest::newRow("long reference quoted in part") << inSheet("r=\"A2\"", "r=\"" + QByteArray(100, 'A') + "\"")
+                                                   << "~invalid cell reference \"" + QString(40, u'A') + "\u2026\"";
     // Cells and rows without references, counted past the sheet's edge.
     QTest::newRow("cells counted past XFD")
         << inSheet("<row r=\"2\"",
@@ -751,6 +759,51 @@ void TestXlsxReader::hostileSizes()
         return;
     QCOMPARE(exitCode, 0);
     QVERIFY2(peak > 0 && peak < 256, qPrintable(QStringLiteral("peak %1 MiB").arg(peak)));
+}
+
+// White space after a part's last element is no token: a well-formed part
+// padded with megabytes of it loads.
+void TestXlsxReader::blanksAfterTheLastElement()
+{
+    const QByteArray padded =
+        derive(buildWorkbook([](lxw_workbook *wb) {
+                   worksheet_write_string(workbook_add_worksheet(wb, nullptr), 0, 0, "kept", nullptr);
+               }),
+               [](QMap<QString, QByteArray> &parts) {
+                   parts[QStringLiteral("xl/worksheets/sheet1.xml")] += QByteArray(2 << 20, ' ') + "\n";
+               });
+    const Workbook book = readXlsx(padded);
+    QCOMPARE(describe(book, book.sheets[0].cell(0, 0)), QStringLiteral("text:kept|General"));
+}
+
+// A workbook names one styles part; where a file names a second one after
+// it, the first counts, whatever order the relationships are kept in.
+void TestXlsxReader::firstRelationshipOfEachKind()
+{
+    const QByteArray twoStyles = derive(
+        buildWorkbook([](lxw_workbook *wb) {
+            lxw_format *format = workbook_add_format(wb);
+            format_set_num_format(format, "0.00");
+            worksheet_write_number(workbook_add_worksheet(wb, nullptr), 0, 0, 2.5, format);
+        }),
+        [](QMap<QString, QByteArray> &parts) {
+            QByteArray &rels = parts[QStringLiteral("xl/_rels/workbook.xml.rels")];
+            QVERIFY(rels.contains("</Relationships>"));
+            for (int i = 0; i < 8; ++i) {
+                const QByteArray id = "rIdOther" + QByteArray::number(i);
+                rels.replace("</Relationships>",
+                             "<Relationship Id=\"" + id +
+                                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                 "2006/relationships/styles\" Target=\"other.xml\"/></Relationships>");
+            }
+            parts[QStringLiteral("xl/other.xml")] =
+                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs count=\"2\">"
+                "<xf numFmtId=\"10\"/><xf numFmtId=\"10\"/></cellXfs></styleSheet>";
+        });
+    for (int run = 0; run < 20; ++run) {
+        const Workbook book = readXlsx(twoStyles);
+        QCOMPARE(describe(book, book.sheets[0].cell(0, 0)), QStringLiteral("number:2.5|0.00"));
+    }
 }
 
 // Memory that runs out while loading becomes the size-limit message.

@@ -92,6 +92,8 @@ void TestXlsxValues::escapes_data()
     QTest::newRow("unclosed") << QByteArray("_x0041") << QStringLiteral("_x0041");
     QTest::newRow("upper-case X") << QByteArray("_X0041_") << QStringLiteral("_X0041_");
     QTest::newRow("sign in hex") << QByteArray("_x+041_") << QStringLiteral("_x+041_");
+    // A NUL has no place in a text: the database refuses it.
+    QTest::newRow("NUL") << QByteArray("a_x0000_b") << QStringLiteral("a\ufffdb");
 }
 
 void TestXlsxValues::escapes()
@@ -126,6 +128,14 @@ void TestXlsxValues::numbers_data()
     QTest::newRow("decimal comma") << QByteArray("1,5") << false << 0.0;
     QTest::newRow("inner space") << QByteArray("1 2") << false << 0.0;
     QTest::newRow("out of range") << QByteArray("1E999") << false << 0.0;
+    QTest::newRow("plus then minus") << QByteArray("+-1") << false << 0.0;
+    QTest::newRow("minus then plus") << QByteArray("-+1") << false << 0.0;
+    QTest::newRow("not a number") << QByteArray("nan") << false << 0.0;
+    QTest::newRow("infinity") << QByteArray("-inf") << false << 0.0;
+    QTest::newRow("infinity spelt out") << QByteArray("+Infinity") << false << 0.0;
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << false << 0.0;
+    QTest::newRow("sign alone") << QByteArray("-") << false << 0.0;
+    QTest::newRow("point alone") << QByteArray(".") << false << 0.0;
 }
 
 void TestXlsxValues::numbers()
@@ -193,6 +203,19 @@ void TestXlsxValues::isoDates_data()
     QTest::newRow("too many fields") << QStringLiteral("1:2:3:4") << false << false << 0.0;
     QTest::newRow("not a time") << QStringLiteral("ab:cd") << false << false << 0.0;
     QTest::newRow("text") << QStringLiteral("yesterday") << false << false << 0.0;
+    QTest::newRow("fraction of a second")
+        << QStringLiteral("2024-03-01T00:00:01.5") << false << true << 45352.0 + 1.5 / 86400;
+    QTest::newRow("end of the day") << QStringLiteral("2024-03-01T24:00:00") << false << true << 45353.0;
+    QTest::newRow("negative hour") << QStringLiteral("2024-03-01T-6:00") << false << false << 0.0;
+    QTest::newRow("hour past the day") << QStringLiteral("2024-03-01T25:00") << false << false << 0.0;
+    QTest::newRow("minute past the hour") << QStringLiteral("2024-03-01T12:60") << false << false << 0.0;
+    QTest::newRow("second past the minute") << QStringLiteral("12:00:60") << false << false << 0.0;
+    QTest::newRow("past the end of the day") << QStringLiteral("24:00:01") << false << false << 0.0;
+    QTest::newRow("not a number") << QStringLiteral("2024-03-01T12:00:nan") << false << false << 0.0;
+    QTest::newRow("infinite seconds") << QStringLiteral("12:00:inf") << false << false << 0.0;
+    QTest::newRow("exponent") << QStringLiteral("1e1:00") << false << false << 0.0;
+    QTest::newRow("space inside") << QStringLiteral("2024-03-01T 6:00") << false << false << 0.0;
+    QTest::newRow("time zone offset") << QStringLiteral("2024-03-01T12:00:00+02:00") << false << false << 0.0;
 }
 
 void TestXlsxValues::isoDates()

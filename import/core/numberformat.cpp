@@ -159,6 +159,8 @@ FormatClass classifyNumberFormat(const QString &code)
 
 QString builtinNumberFormat(int id)
 {
+    // As spreadsheet programs show them: 37 to 40 leave room for the
+    // bracket of negatives, 47 has the colon between minutes and seconds.
     static const QHash<int, QString> codes = {
         {0, "General"},
         {1, "0"},
@@ -183,17 +185,17 @@ QString builtinNumberFormat(int id)
         {20, "h:mm"},
         {21, "h:mm:ss"},
         {22, "m/d/yy h:mm"},
-        {37, "#,##0 ;(#,##0)"},
-        {38, "#,##0 ;[Red](#,##0)"},
-        {39, "#,##0.00;(#,##0.00)"},
-        {40, "#,##0.00;[Red](#,##0.00)"},
+        {37, "#,##0_);(#,##0)"},
+        {38, "#,##0_);[Red](#,##0)"},
+        {39, "#,##0.00_);(#,##0.00)"},
+        {40, "#,##0.00_);[Red](#,##0.00)"},
         {41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
         {42, "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
         {43, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
         {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
         {45, "mm:ss"},
         {46, "[h]:mm:ss"},
-        {47, "mmss.0"},
+        {47, "mm:ss.0"},
         {48, "##0.0E+0"},
         {49, "@"},
     };

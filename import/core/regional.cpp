@@ -134,6 +134,32 @@ QString renderPattern(const QString &pattern, int year, int month, int day, int 
     return QString(out.constData(), out.size());
 }
 
+namespace {
+
+QChar firstSeparator(const QString &pattern, QChar fallback)
+{
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && !c.isLetter() && !c.isSpace())
+            return c;
+    }
+    return fallback;
+}
+
+} // namespace
+
+QChar dateSeparator(const RegionalSettings &regional)
+{
+    return firstSeparator(regional.shortDate, u'/');
+}
+
+QChar timeSeparator(const RegionalSettings &regional)
+{
+    return firstSeparator(regional.longTime, u':');
+}
+
 RegionalSettings RegionalSettings::fromSystem()
 {
     RegionalSettings r;
@@ -145,6 +171,37 @@ RegionalSettings RegionalSettings::fromSystem()
         r.shortDate = QString::fromWCharArray(buffer);
     if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, buffer, 128) > 1)
         r.longTime = QString::fromWCharArray(buffer);
+    // An empty grouping separator is a setting too: digits without groups.
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, buffer, 128) > 0)
+        r.thousandsSeparator = QString::fromWCharArray(buffer);
+    auto name = [&](LCTYPE type, QString &into) {
+        if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 128) > 1)
+            into = QString::fromWCharArray(buffer);
+    };
+    static const LCTYPE months[12] = {LOCALE_SMONTHNAME1,  LOCALE_SMONTHNAME2,  LOCALE_SMONTHNAME3,
+                                      LOCALE_SMONTHNAME4,  LOCALE_SMONTHNAME5,  LOCALE_SMONTHNAME6,
+                                      LOCALE_SMONTHNAME7,  LOCALE_SMONTHNAME8,  LOCALE_SMONTHNAME9,
+                                      LOCALE_SMONTHNAME10, LOCALE_SMONTHNAME11, LOCALE_SMONTHNAME12};
+    static const LCTYPE shortMonths[12] = {
+        LOCALE_SABBREVMONTHNAME1, LOCALE_SABBREVMONTHNAME2,  LOCALE_SABBREVMONTHNAME3,  LOCALE_SABBREVMONTHNAME4,
+        LOCALE_SABBREVMONTHNAME5, LOCALE_SABBREVMONTHNAME6,  LOCALE_SABBREVMONTHNAME7,  LOCALE_SABBREVMONTHNAME8,
+        LOCALE_SABBREVMONTHNAME9, LOCALE_SABBREVMONTHNAME10, LOCALE_SABBREVMONTHNAME11, LOCALE_SABBREVMONTHNAME12};
+    // Windows counts the days from Monday (LOCALE_SDAYNAME1); the list starts on Sunday.
+    static const LCTYPE days[7] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
+                                   LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
+    static const LCTYPE shortDays[7] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1, LOCALE_SABBREVDAYNAME2,
+                                        LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
+                                        LOCALE_SABBREVDAYNAME6};
+    for (int i = 0; i < 12; ++i) {
+        name(months[i], r.monthNames[i]);
+        name(shortMonths[i], r.abbreviatedMonthNames[i]);
+    }
+    for (int i = 0; i < 7; ++i) {
+        name(days[i], r.dayNames[i]);
+        name(shortDays[i], r.abbreviatedDayNames[i]);
+    }
+    name(LOCALE_S1159, r.amDesignator);
+    name(LOCALE_S2359, r.pmDesignator);
 #else
     // The locale the environment names, read without changing the process's own.
     if (locale_t user = newlocale(LC_ALL_MASK, "", locale_t(0))) {
@@ -163,6 +220,33 @@ RegionalSettings RegionalSettings::fromSystem()
             r.shortDate = date;
         if (!time.isEmpty())
             r.longTime = time;
+        // The C locale has no grouping separator; digits are grouped as in
+        // the default settings then.
+        const QString thousands = QString::fromLocal8Bit(nl_langinfo(THOUSEP));
+        if (!thousands.isEmpty())
+            r.thousandsSeparator = thousands;
+        auto name = [](nl_item item, QString &into) {
+            const QString text = QString::fromLocal8Bit(nl_langinfo(item));
+            if (!text.isEmpty())
+                into = text;
+        };
+        static const nl_item months[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
+                                           MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+        static const nl_item shortMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                                ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+        static const nl_item days[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7}; // DAY_1 is Sunday
+        static const nl_item shortDays[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
+        for (int i = 0; i < 12; ++i) {
+            name(months[i], r.monthNames[i]);
+            name(shortMonths[i], r.abbreviatedMonthNames[i]);
+        }
+        for (int i = 0; i < 7; ++i) {
+            name(days[i], r.dayNames[i]);
+            name(shortDays[i], r.abbreviatedDayNames[i]);
+        }
+        // Locales with a 24-hour clock have no designators: the defaults stay.
+        name(AM_STR, r.amDesignator);
+        name(PM_STR, r.pmDesignator);
     }
 #endif
     return r;

@@ -208,14 +208,16 @@ QString StringPool::text(std::uint32_t index) const
 
 std::uint16_t Workbook::addFormat(const QString &code)
 {
-    const auto it = std::find(m_formats.begin(), m_formats.end(), code);
-    if (it != m_formats.end())
-        return std::uint16_t(it - m_formats.begin());
+    // Found by hash: a styles part may hold tens of thousands of codes.
+    if (const auto it = m_formatIndex.constFind(code); it != m_formatIndex.cend())
+        return *it;
     if (m_formats.size() > 0xFFFF)
         return 0; // no real workbook has that many distinct codes
+    const auto index = std::uint16_t(m_formats.size());
     m_formats.push_back(code);
     m_classes.push_back(classifyNumberFormat(code));
-    return std::uint16_t(m_formats.size() - 1);
+    m_formatIndex.insert(code, index);
+    return index;
 }
 
 std::uint16_t Workbook::addStyle(const QString &code)

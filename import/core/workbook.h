@@ -3,6 +3,7 @@
 #include "cellstyle.h"
 #include "numberformat.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -155,6 +156,7 @@ private:
     // The number-format codes (0: "General"), and the class of each, worked out once.
     std::vector<QString> m_formats{QStringLiteral("General")};
     std::vector<FormatClass> m_classes{FormatClass::Other};
+    QHash<QString, std::uint16_t> m_formatIndex{{QStringLiteral("General"), 0}}; // code to index
 };
 
 } // namespace wifv

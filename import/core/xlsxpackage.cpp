@@ -14,6 +14,20 @@ void unsupported()
     throw Error(QStringLiteral("Unsupported document format"));
 }
 
+QString quoted(std::string_view written)
+{
+    constexpr qsizetype kLongest = 40;
+    // Only the start is decoded: a value may be megabytes long.
+    QString text = QString::fromUtf8(written.data(), qsizetype(std::min<size_t>(written.size(), 4 * kLongest)));
+    if (text.size() > kLongest || written.size() > size_t(4 * kLongest)) {
+        text.truncate(kLongest);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        text += u'\u2026';
+    }
+    return text;
+}
+
 void damaged(const QString &part, const QString &what)
 {
     throw Error(QStringLiteral("The workbook is damaged: %1 (part %2)").arg(what, part));
@@ -206,11 +220,20 @@ QHash<QString, Relationship> readRelationships(const Package &package, const QSt
         const char *mode = attribute(a, "TargetMode");
         if (!id || !target || (mode && std::string_view(mode) == "External"))
             return;
-        out.insert(QString::fromUtf8(id),
-                   {QString::fromUtf8(type ? type : ""), resolveTarget(part, QString::fromUtf8(target))});
+        out.insert(QString::fromUtf8(id), {QString::fromUtf8(type ? type : ""),
+                                           resolveTarget(part, QString::fromUtf8(target)), int(out.size())});
     };
     xml.parse(package, rels);
     return out;
+}
+
+const Relationship *firstOfType(const Package &package, const QHash<QString, Relationship> &rels, const char *suffix)
+{
+    const Relationship *first = nullptr;
+    for (const Relationship &r : rels)
+        if (typeIs(r.type, suffix) && package.has(r.target) && (!first || r.order < first->order))
+            first = &r;
+    return first;
 }
 
 namespace {
@@ -244,9 +267,8 @@ QString workbookByContentType(const Package &package)
 QString findWorkbookPart(const Package &package)
 {
     const auto root = readRelationships(package, QString()); // _rels/.rels
-    for (const Relationship &r : root)
-        if (typeIs(r.type, "/officeDocument") && package.has(r.target))
-            return r.target;
+    if (const Relationship *r = firstOfType(package, root, "/officeDocument"))
+        return r->target;
     // Without package relationships, the content types name the workbook.
     const QString found = workbookByContentType(package);
     return package.has(found) ? found : QString();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // The package of an .xlsx workbook: its zip entries, part names,
 // relationships and content types, and the budget that bounds what one load
@@ -25,6 +26,9 @@ constexpr size_t kLongestText = size_t(16) << 20;
 // The failures of a load, each with its message.
 [[noreturn]] void unsupported();
 [[noreturn]] void damaged(const QString &part, const QString &what);
+// What a file wrote, for a message: its first 40 characters, then "…" when
+// there is more.
+QString quoted(std::string_view written);
 [[noreturn]] void tooLarge(const QString &why);
 
 // What one load may still inflate and hold: the bytes inflated from every
@@ -98,6 +102,7 @@ private:
 struct Relationship {
     QString type;
     QString target; // resolved part name
+    int order = 0;  // its place in the relationships part
 };
 
 // The relationships of a part, by id; a part without them has none, unless
@@ -108,6 +113,12 @@ inline bool typeIs(const QString &type, const char *suffix)
 {
     return type.endsWith(QLatin1String(suffix));
 }
+
+// The first relationship, in the order written, whose type ends in `suffix`
+// and whose target the package holds; none when there is none. A part has
+// one styles, shared strings or theme part: where a file names more, the
+// first counts, whatever order the table keeps them in.
+const Relationship *firstOfType(const Package &package, const QHash<QString, Relationship> &rels, const char *suffix);
 
 // A relationship target resolved against the part that names it.
 QString resolveTarget(const QString &fromPart, const QString &target);

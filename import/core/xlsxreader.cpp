@@ -17,24 +17,14 @@ using namespace xlsx;
 // colours resolved against its theme (the default theme when it has none).
 Styles readWorkbookParts(const Package &package, const QHash<QString, Relationship> &rels, Workbook &book)
 {
-    ThemeColors theme = defaultThemeColors();
-    for (const Relationship &r : rels) {
-        if (typeIs(r.type, "/theme") && package.has(r.target)) {
-            theme = readTheme(package, r.target);
-            break;
-        }
-    }
+    const Relationship *theme = firstOfType(package, rels, "/theme");
+    const ThemeColors colors = theme ? readTheme(package, theme->target) : defaultThemeColors();
+    if (const Relationship *strings = firstOfType(package, rels, "/sharedStrings"))
+        readSharedStrings(package, strings->target, book.strings);
+    if (const Relationship *styles = firstOfType(package, rels, "/styles"))
+        return readStyles(package, styles->target, book, colors);
     Styles styles;
-    styles.palette = Palette(theme);
-    for (const Relationship &r : rels) {
-        if (typeIs(r.type, "/sharedStrings") && package.has(r.target)) {
-            readSharedStrings(package, r.target, book.strings);
-        } else if (typeIs(r.type, "/styles") && package.has(r.target)) {
-            const Styles more = readStyles(package, r.target, book, theme);
-            styles.cellFormats.insert(styles.cellFormats.end(), more.cellFormats.begin(), more.cellFormats.end());
-            styles.palette = more.palette;
-        }
-    }
+    styles.palette = Palette(colors);
     return styles;
 }
 

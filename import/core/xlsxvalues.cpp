@@ -54,20 +54,54 @@ char32_t escapedCharacter(std::string_view s, size_t &i, char16_t code)
     return code;
 }
 
-// The time of day "hh:mm[:ss]" as a fraction of a day.
-std::optional<double> timeFraction(QString time)
+// Digits only, at least one: the whole number they write.
+std::optional<int> digitsValue(QStringView s)
+{
+    if (s.isEmpty() || s.size() > 9)
+        return std::nullopt;
+    int v = 0;
+    for (const QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+// The time of day "hh:mm[:ss[.fff]]" (an optional Z after it) as a fraction
+// of a day: hours 0 to 23, minutes and seconds 0 to 59, or 24:00:00 for the
+// end of the day.
+std::optional<double> timeFraction(QStringView time)
 {
     if (time.endsWith(u'Z'))
         time.chop(1);
-    const QStringList hms = time.split(u':');
+    const auto hms = time.split(u':');
     if (hms.size() < 2 || hms.size() > 3)
         return std::nullopt;
-    bool okH = false, okM = false, okS = true;
-    const double h = hms[0].toDouble(&okH), m = hms[1].toDouble(&okM);
-    const double sec = hms.size() == 3 ? hms[2].toDouble(&okS) : 0;
-    if (!okH || !okM || !okS)
+    const auto h = digitsValue(hms[0]), m = digitsValue(hms[1]);
+    std::optional<int> whole = 0;
+    double fraction = 0;
+    if (hms.size() == 3) {
+        const qsizetype point = hms[2].indexOf(u'.');
+        whole = digitsValue(point < 0 ? hms[2] : hms[2].left(point));
+        if (point >= 0) {
+            const QStringView digits = hms[2].mid(point + 1);
+            double scale = 0.1;
+            for (const QChar c : digits) {
+                if (c < u'0' || c > u'9')
+                    return std::nullopt;
+                fraction += (c.unicode() - u'0') * scale;
+                scale /= 10;
+            }
+            if (digits.isEmpty())
+                return std::nullopt;
+        }
+    }
+    if (!h || !m || !whole || *m > 59 || *whole > 59)
         return std::nullopt;
-    return (h * 3600 + m * 60 + sec) / 86400.0;
+    if (*h > 24 || (*h == 24 && (*m != 0 || *whole != 0 || fraction != 0)))
+        return std::nullopt;
+    return (*h * 3600 + *m * 60 + *whole + fraction) / 86400.0;
 }
 
 } // namespace
@@ -83,7 +117,9 @@ void unescapeEscapes(std::string &s)
             continue;
         }
         i += 7;
-        appendUtf8(out, escapedCharacter(s, i, *code));
+        // A NUL has no place in a text (the database refuses one): it is
+        // kept as U+FFFD.
+        appendUtf8(out, *code == 0 ? char32_t(0xFFFD) : escapedCharacter(s, i, *code));
     }
     s = std::move(out);
 }

@@ -26,8 +26,9 @@ inline void unescape(std::string &s)
         unescapeEscapes(s);
 }
 
-// A number as a cell's value writes it: decimal or exponent form, a leading
-// '+' allowed, white space around it ignored. None for anything else.
+// A number as a cell's value writes it: decimal or exponent form, one
+// leading sign, white space around it ignored. None for anything else
+// ("nan", "inf" and a second sign included).
 inline std::optional<double> parseNumber(std::string_view text)
 {
     while (!text.empty() &&
@@ -35,11 +36,17 @@ inline std::optional<double> parseNumber(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
+    // from_chars takes a '-' and the words nan and inf(inity) itself: after
+    // one sign only a digit or a point may come.
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
+    const size_t first = !plus && !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() <= first || !((text[first] >= '0' && text[first] <= '9') || text[first] == '.'))
+        return std::nullopt;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+    if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }

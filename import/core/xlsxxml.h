@@ -66,6 +66,9 @@ public:
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetCommentHandler(m_parser, &XmlParse::comment);
         XML_SetProcessingInstructionHandler(m_parser, &XmlParse::instruction);
+        // What no handler above takes (white space before and after the root
+        // element, the XML declaration) is input read too.
+        XML_SetDefaultHandlerExpand(m_parser, &XmlParse::other);
         Package::Reader reader = package.open(part);
         while (feed(reader, part) != 0) {
         }
@@ -123,6 +126,7 @@ private:
     {
         static_cast<XmlParse *>(self)->m_unreported = 0;
     }
+    static void other(void *self, const XML_Char *, int) { static_cast<XmlParse *>(self)->m_unreported = 0; }
     static void end(void *self, const XML_Char *name)
     {
         guard(self, [&](Handler &h) { h.end(localName(name)); });
