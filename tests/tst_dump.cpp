@@ -189,26 +189,26 @@ void TestDump::output_data()
                "LOAD\tok\tms",
                "BOOK\t0\t1\t3",
                "SHEET\t0\tTexte\t0\t0\t18",
-               "CELL\tA1\ts\ttab\\there\tGeneral\tother\ttab\\there",
-               "CELL\tB1\tn\t1234.5\t#,##0.00\tother\t1234.5",
-               "CELL\tC1\tn\t45866.5\tdd.mm.yyyy hh:mm\tdate\t07/28/25 12:00:00",
-               "CELL\tD1\tb\t1\tGeneral\tother\tTRUE",
-               "CELL\tF1\tf:n\t2\tGeneral\tother\t2",
-               "CELL\tA2\ts\tline\\nbreak\\\\back\tGeneral\tother\tline\\nbreak\\\\back",
-               "CELL\tB2\tn\t1e-05\tGeneral\tother\t1E-5",
-               "CELL\tC2\tn\t0.75\thh:mm\ttime\t18:00:00",
-               "CELL\tD2\tb\t0\tGeneral\tother\tFALSE",
-               "CELL\tF2\tf:s\tx\tGeneral\tother\tx",
-               "CELL\tB3\tn\t-1e+20\tGeneral\tother\t-1E20",
-               "CELL\tF3\tf:n\t45866.5\tdd.mm.yyyy hh:mm\tdate\t45866.5",
-               "CELL\tA5\ts\tcr\\rend\tGeneral\tother\tcr\\rend",
-               "CELL\tB5\te\t#N/A\tGeneral\tother\t#N/A",
-               "CELL\tC5\tf:b\t1\tGeneral\tother\tTRUE",
-               "CELL\tD5\tf:e\t#DIV/0!\tGeneral\tother\t#DIV/0!",
-               "CELL\tE5\tf:none\t\tGeneral\tother\t0",
-               "CELL\tF5\tn\t0.30000000000000004\tGeneral\tother\t0.3",
+               "CELL\tA1\ts\ttab\\there\tGeneral\tother\ttab\\there\ttab\\there",
+               "CELL\tB1\tn\t1234.5\t#,##0.00\tother\t1234.5\t1,234.50",
+               "CELL\tC1\tn\t45866.5\tdd.mm.yyyy hh:mm\tdate\t07/28/25 12:00:00\t28.07.2025 12:00",
+               "CELL\tD1\tb\t1\tGeneral\tother\tTRUE\tTRUE",
+               "CELL\tF1\tf:n\t2\tGeneral\tother\t2\t2",
+               "CELL\tA2\ts\tline\\nbreak\\\\back\tGeneral\tother\tline\\nbreak\\\\back\tline\\nbreak\\\\back",
+               "CELL\tB2\tn\t1e-05\tGeneral\tother\t1E-5\t0.00001",
+               "CELL\tC2\tn\t0.75\thh:mm\ttime\t18:00:00\t18:00",
+               "CELL\tD2\tb\t0\tGeneral\tother\tFALSE\tFALSE",
+               "CELL\tF2\tf:s\tx\tGeneral\tother\tx\tx",
+               "CELL\tB3\tn\t-1e+20\tGeneral\tother\t-1E20\t-1E+020",
+               "CELL\tF3\tf:n\t45866.5\tdd.mm.yyyy hh:mm\tdate\t45866.5\t28.07.2025 12:00",
+               "CELL\tA5\ts\tcr\\rend\tGeneral\tother\tcr\\rend\tcr\\rend",
+               "CELL\tB5\te\t#N/A\tGeneral\tother\t#N/A\t#N/A",
+               "CELL\tC5\tf:b\t1\tGeneral\tother\tTRUE\tTRUE",
+               "CELL\tD5\tf:e\t#DIV/0!\tGeneral\tother\t#DIV/0!\t#DIV/0!",
+               "CELL\tE5\tf:none\t\tGeneral\tother\t0\t",
+               "CELL\tF5\tn\t0.30000000000000004\tGeneral\tother\t0.3\t0.3",
                "SHEET\t1\tDoi\t1\t0\t1",
-               "CELL\tA1\ts\tactiv\tGeneral\tother\tactiv",
+               "CELL\tA1\ts\tactiv\tGeneral\tother\tactiv\tactiv",
                "SHEET\t2\tGrafic\t0\t1\t0",
            };
 
@@ -217,9 +217,9 @@ void TestDump::output_data()
         "LOAD\tok\tms",
         "BOOK\t0\t0\t1",
         "SHEET\t0\tFactura\t1\t0\t3",
-        "CELL\tA1\tn\t12.5\tGeneral\tother\t12.5",
-        "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t07/28/25",
-        "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t07/28/25 06:00:00",
+        "CELL\tA1\tn\t12.5\tGeneral\tother\t12.5\t12.5",
+        "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t07/28/25\t28.07.2025",
+        "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t07/28/25 06:00:00\t28.07.2025",
     };
     QStringList blanks = small;
     blanks.first() = QStringLiteral("FILE\tblanks.xlsx");
@@ -240,9 +240,11 @@ void TestDump::output_data()
                "LOAD\tok\tms",
                "BOOK\t0\t0\t1",
                "SHEET\t0\tColturi\t1\t0\t2",
-               "CELL\tA1\ts\tstanga sus\tGeneral\tother\tstanga sus",
-               "CELL\tXFD1048576\ts\tdreapta jos\tGeneral\tother\tdreapta jos",
+               "CELL\tA1\ts\tstanga sus\tGeneral\tother\tstanga sus\tstanga sus",
+               "CELL\tXFD1048576\ts\tdreapta jos\tGeneral\tother\tdreapta jos\tdreapta jos",
            };
+    // The full stop of a format code is the decimal separator, also between
+    // date fields: a decimal comma shows there.
     QTest::newRow("regional settings of the environment")
         << QStringList{"small.xlsx"} << "ro_RO.UTF-8"
         << QStringList{
@@ -250,9 +252,9 @@ void TestDump::output_data()
                "LOAD\tok\tms",
                "BOOK\t0\t0\t1",
                "SHEET\t0\tFactura\t1\t0\t3",
-               "CELL\tA1\tn\t12.5\tGeneral\tother\t12,5",
-               "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025",
-               "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00",
+               "CELL\tA1\tn\t12.5\tGeneral\tother\t12,5\t12,5",
+               "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025\t28,07,2025",
+               "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00\t28,07,2025",
            };
 }
 

@@ -7,14 +7,17 @@
 //   LOAD  ok <ms> | fail <ms> <message>      (nothing more for a failed file)
 //   BOOK  <1904 dates 1|0> <active sheet or -1> <sheet count>
 //   SHEET <index> <name> <active 1|0> <chart sheet 1|0> <cells with a value>
-//   CELL  <reference> <kind> <value> <number format> <date|time|other> <text>
+//   CELL  <reference> <kind> <value> <number format> <date|time|other> <text> <shown>
 //
 // Kind is s, n, b or e for a text, number, logical or error value, and f:none,
 // f:s, f:n, f:b or f:e for a formula by its cached result. Value is the text
 // for texts and errors, the shortest form that reads back as the same double
 // for numbers, 1 or 0 for logicals, the result by the same rules for formulas
-// (empty without a result). The last field is the cell's text as Importa
-// sends it, in the regional settings the program takes from the environment.
+// (empty without a result). The text is the cell's text as Importa sends it,
+// and the shown field what the view shows for the cell by its number format
+// (before it is fitted to a column: "#" signs and fills depend on the width;
+// a date out of the calendar's range shows nothing), both in the regional
+// settings the program takes from the environment.
 // Backslash, tab, line feed and carriage return in texts are written as \\,
 // \t, \n and \r, so every item stays on one line.
 //
@@ -22,6 +25,7 @@
 // 1 when the output cannot be written.
 
 #include "celltext.h"
+#include "displayformat.h"
 #include "errors.h"
 #include "regional.h"
 #include "workbook.h"
@@ -177,7 +181,7 @@ std::vector<Placed> cellsOf(const Sheet &sheet)
     return cells;
 }
 
-void dump(Output &out, const QString &path, const RegionalSettings &regional)
+void dump(Output &out, const QString &path, const RegionalSettings &regional, const DisplayFormatter &formatter)
 {
     out.line({QStringLiteral("FILE"), escaped(path)});
     QElapsedTimer timer;
@@ -202,7 +206,7 @@ void dump(Output &out, const QString &path, const RegionalSettings &regional)
         for (const Placed &p : cells)
             out.line({QStringLiteral("CELL"), columnLetters(p.column) + QString::number(p.row + 1), kindOf(p.cell),
                       escaped(valueOf(book, p.cell)), escaped(book.format(p.cell)), classOf(book.formatClass(p.cell)),
-                      escaped(cellText(book, p.cell, regional))});
+                      escaped(cellText(book, p.cell, regional)), escaped(formatter.format(book, p.cell).text)});
     }
 }
 
@@ -221,9 +225,10 @@ int main(int argc, char **argv)
 #endif
     // Taken once, as the import window takes them when it is created.
     const RegionalSettings regional = RegionalSettings::fromSystem();
+    const DisplayFormatter formatter(regional);
     Output out;
     for (const QString &path : files)
-        dump(out, path, regional);
+        dump(out, path, regional, formatter);
     if (!out.finish()) {
         std::fputs("wimport-dump: cannot write the output\n", stderr);
         return 1;
