@@ -1,0 +1,55 @@
+#include "invoicemarks.h"
+
+#include "celltext.h"
+
+namespace wifv {
+
+namespace {
+
+struct Position {
+    std::uint32_t row, column;
+};
+// A8, A17, A25, B22 and B23.
+constexpr Position kChecked[] = {{7, 0}, {16, 0}, {24, 0}, {21, 1}, {22, 1}};
+
+} // namespace
+
+InvoiceMarks InvoiceMarks::find(const Workbook &book, const RegionalSettings &regional)
+{
+    InvoiceMarks marks;
+    if (book.activeSheet < 0 || size_t(book.activeSheet) >= book.sheets.size())
+        return marks;
+    const Sheet &sheet = book.sheets[size_t(book.activeSheet)];
+    marks.m_sheet = true;
+    // Past the last row holding a cell every text is empty: no marker comes.
+    const std::uint32_t end = sheet.rowCount();
+    for (std::uint32_t row = kFirstLineRow; row < end; ++row)
+        if (cellText(book, sheet.cell(row, 0), regional).contains(QStringLiteral("Grand TOTAL"))) {
+            marks.m_total = row;
+            break;
+        }
+    return marks;
+}
+
+InvoiceMarks::Mark InvoiceMarks::at(std::uint32_t row, std::uint32_t column) const
+{
+    if (!m_sheet)
+        return Mark::None;
+    for (const Position &p : kChecked)
+        if (p.row == row && p.column == column)
+            return Mark::Checked;
+    if (!m_total || column >= kLineColumns)
+        return Mark::None;
+    if (row == *m_total)
+        return Mark::Total;
+    if (row >= kFirstLineRow && row < *m_total)
+        return Mark::Line;
+    return Mark::None;
+}
+
+std::uint32_t InvoiceMarks::lineCount() const
+{
+    return m_total ? *m_total - kFirstLineRow : 0;
+}
+
+} // namespace wifv
