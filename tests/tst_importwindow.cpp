@@ -2,6 +2,7 @@
 #include "celleditor.h"
 #include "dmcon.h"
 #include "errordisplay.h"
+#include "invoice.h"
 #include "spreadsheetview.h"
 #include "tfimportfactvintra.h"
 #include "xlsxfixtures.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -67,6 +69,7 @@ private slots:
     void tabMovesTheFocus_data();
     void tabMovesTheFocus();
     void droppedFileLoads();
+    void sampleInvoiceShowsFormattedPrices();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -259,12 +262,13 @@ void TestImportWindow::editTypedIntoACell()
     QCOMPARE(cell->kind, CellKind::Text);
     QCOMPARE(book.text(*cell), QString("F-2025/07"));
 
-    // An emptied edit removes the value.
+    // An emptied edit removes the value; the cell keeps its format.
     editor = openCellEditor(table, 21, 1);
     QVERIFY(editor);
     editor->clear();
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY(!book.sheets[0].cell(21, 1));
+    QTRY_COMPARE(book.sheets[0].cell(21, 1)->kind, CellKind::Empty);
+    QCOMPARE(book.sheets[0].cell(21, 1)->style, cell->style);
 }
 
 void TestImportWindow::modelContract()
@@ -276,7 +280,8 @@ void TestImportWindow::modelContract()
     QCOMPARE(model.columnCount(), 27);
     QCOMPARE(model.headerData(26, Qt::Horizontal).toString(), QString("AA"));
     QCOMPARE(model.headerData(0, Qt::Vertical).toInt(), 1);
-    QCOMPARE(model.data(model.index(99, 25), Qt::ToolTipRole).toString(), QString("colt"));
+    QCOMPARE(model.data(model.index(99, 25), Qt::ToolTipRole).toString(),
+             QString("Tip: text\nValoare: \"colt\"\nFormat: General\nImporta trimite: \"colt\""));
     model.setWorkbook(readXlsx(threeSheets()));
     model.setActiveSheet(1);
     model.clear();
@@ -373,6 +378,32 @@ void TestImportWindow::droppedFileLoads()
     drop(write("dropped.xls", threeSheets()));
     QCOMPARE(m_shown, QStringList{"Extensia fisier trebuie sa fie \"xlsx\""});
     QCOMPARE(sheetCount(), 3);
+}
+
+// The demo's sample invoice in Romanian settings: the view shows the prices
+// as their format writes them, Importa reads the plain number text.
+void TestImportWindow::sampleInvoiceShowsFormattedPrices()
+{
+    QProcess tool;
+    tool.start(QStringLiteral(WIFV_SAMPLE_TOOL), {m_dir.path()});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    RegionalSettings romanian{u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+    romanian.thousandsSeparator = QStringLiteral(".");
+    TdxSpreadSheet *view = m_window->dxSpreadSheet1;
+    view->model().setRegionalSettings(romanian);
+    m_window->LoadWorkbook(m_dir.filePath(QStringLiteral("factura-vintra.xlsx")));
+    QCOMPARE(m_shown, QStringList());
+    const QModelIndex price = view->model().index(25, 4); // E26, the first line's price
+    QCOMPARE(price.data(Qt::DisplayRole).toString(), QString("1.234,50 EUR"));
+    // What the grid draws in the column as the supplier sized it.
+    QCOMPARE(static_cast<SheetGrid *>(view->table())->fittedText(25, 4), QString("1.234,50 EUR"));
+    QCOMPARE(price.data(Qt::EditRole).toString(), QString("1234,5"));
+    const Invoice invoice = readInvoice(view->workbook(), view->model().regionalSettings());
+    QCOMPARE(invoice.poz.size(), size_t(12));
+    QCOMPARE(invoice.poz[0].pret, QString("1234,5"));
+    QCOMPARE(invoice.poz[1].pret, QString("899,9"));
+    QCOMPARE(view->model().index(26, 4).data().toString(), QString("899,90 EUR"));
 }
 
 QTEST_MAIN(TestImportWindow)

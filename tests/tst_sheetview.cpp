@@ -4,8 +4,12 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
@@ -41,6 +45,12 @@ struct Book {
         book.fills.push_back({color});
         CellStyle s;
         s.fill = std::uint16_t(book.fills.size() - 1);
+        return style(s);
+    }
+    std::uint16_t format(const QString &code, std::uint16_t base = 0)
+    {
+        CellStyle s = book.styles[base];
+        s.numberFormat = book.addFormat(code);
         return style(s);
     }
     std::uint16_t font(FontStyle font, CellStyle s = {})
@@ -155,8 +165,26 @@ private slots:
     void frozenPanesStay();
     void editKeepsTheLooks();
     void writtenSheetSettings();
+    void shownTexts_data();
+    void shownTexts();
+    void toolTips_data();
+    void toolTips();
+    void editingKeys_data();
+    void editingKeys();
+    void undoReturnsToTheSheet();
+    void loadAndClearEmptyTheHistory();
+    void copyShownTexts();
+    void numbersThatDoNotFit_data();
+    void numbersThatDoNotFit();
+    void spacesAndFills();
+    void sectionColor();
+    void invoiceMarks();
 
 private:
+    // A one-sheet book for the editing cases: B2 the text "vechi" on green,
+    // C2 1234.5 as #,##0.00, shown with a decimal comma.
+    Workbook editingBook(std::uint16_t *green = nullptr);
+    void selectRange(int row, int column, int lastRow, int lastColumn);
     void show(Workbook book);
     QImage grid() const { return m_view->table()->viewport()->grab().toImage(); }
     // The mdw the view works with: the Normal font's widest digit on the grid.
@@ -808,6 +836,393 @@ void TestSheetView::writtenSheetSettings()
     tabs->setCurrentIndex(1);
     QCOMPARE(m_view->workbook().activeSheet, 2);
     QVERIFY(!frozen->isVisible());
+}
+
+namespace {
+
+RegionalSettings romanian()
+{
+    RegionalSettings r;
+    r.decimalSeparator = u',';
+    r.thousandsSeparator = QStringLiteral(".");
+    r.shortDate = QStringLiteral("dd.MM.yyyy");
+    r.longTime = QStringLiteral("HH:mm:ss");
+    return r;
+}
+
+// A cell by its reference, 0-based: "C2" is row 1, column 2.
+QPair<int, int> at(const QString &reference)
+{
+    return {reference.mid(1).toInt() - 1, reference.at(0).unicode() - u'A'};
+}
+
+} // namespace
+
+void TestSheetView::shownTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("sent");
+    const int number = int(CellKind::Number);
+    QTest::newRow("price with grouping") << number << 1234.5 << "#,##0.00" << "1.234,50" << "1234,5";
+    QTest::newRow("date as month and year") << number << 45866.0 << "mmm-yy" << "Jul-25" << "28.07.2025";
+    QTest::newRow("time") << number << 0.75 << "h:mm" << "18:00" << "18:00:00";
+    QTest::newRow("general number") << number << 0.5 << "General" << "0,5" << "0,5";
+    QTest::newRow("percent") << number << 0.125 << "0.0%" << "12,5%" << "0,125";
+    QTest::newRow("negative in parentheses") << number << -3.0 << "0;(0)" << "(3)" << "-3";
+    QTest::newRow("logical") << int(CellKind::Logical) << 1.0 << "General" << "TRUE" << "TRUE";
+    QTest::newRow("text in a number format") << int(CellKind::Text) << 0.0 << "0.00" << "abc" << "abc";
+}
+
+// The grid shows a cell as its number format shows it; the editor and
+// Importa get the cell text.
+void TestSheetView::shownTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(double, number);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QFETCH(QString, sent);
+    Book b;
+    if (CellKind(kind) == CellKind::Text)
+        b.text(0, 0, QStringLiteral("abc"), b.format(format));
+    else
+        b.value(0, 0, CellKind(kind), number, b.format(format));
+    m_view->model().setRegionalSettings(romanian());
+    show(std::move(b.book));
+    const QModelIndex a1 = m_view->model().index(0, 0);
+    QCOMPARE(a1.data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(a1.data(Qt::EditRole).toString(), sent);
+    // Other settings bring another formatter.
+    m_view->model().setRegionalSettings(RegionalSettings{});
+    if (shown.contains(u','))
+        QVERIFY2(a1.data(Qt::DisplayRole).toString() != shown, qPrintable(a1.data(Qt::DisplayRole).toString()));
+}
+
+void TestSheetView::toolTips_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("number") << "A1"
+                            << "Tip: numar\nValoare: 1234.5\nFormat: #,##0.00\nImporta trimite: \"1234,5\"";
+    QTest::newRow("text with a blank") << "A2" << "Tip: text\nValoare: \"VNT \"\nFormat: General\nImporta trimite: \"VNT \"";
+    QTest::newRow("date") << "A3"
+                          << "Tip: numar\nValoare: 45866.25\nFormat: dd/mm/yyyy\nImporta trimite: \"28.07.2025 06:00:00\"";
+    QTest::newRow("logical") << "A4" << "Tip: logic\nValoare: FALSE\nFormat: General\nImporta trimite: \"FALSE\"";
+    QTest::newRow("formula with a number") << "A5"
+                                           << "Tip: formula, rezultat numar\nValoare: 2\nFormat: General\nImporta "
+                                              "trimite: \"2\"";
+    QTest::newRow("formula without a result") << "A6"
+                                              << "Tip: formula fara rezultat\nFormat: General\nImporta trimite: \"0\"";
+    QTest::newRow("formatted cell without a value") << "A7" << "Tip: gol\nFormat: 0.00\nImporta trimite: \"\"";
+    QTest::newRow("no cell") << "A8" << "";
+}
+
+void TestSheetView::toolTips()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, tip);
+    Book b;
+    b.value(0, 0, CellKind::Number, 1234.5, b.format(QStringLiteral("#,##0.00")));
+    b.text(1, 0, QStringLiteral("VNT "));
+    b.value(2, 0, CellKind::Number, 45866.25, b.format(QStringLiteral("dd/mm/yyyy")));
+    b.value(3, 0, CellKind::Logical, 0);
+    Cell formula;
+    formula.kind = CellKind::Formula;
+    formula.result = ResultKind::Number;
+    formula.number = 2;
+    b.sheet().set(4, 0, formula);
+    formula.result = ResultKind::None;
+    formula.number = 0;
+    b.sheet().set(5, 0, formula);
+    b.put(6, 0, b.format(QStringLiteral("0.00")));
+    m_view->model().setRegionalSettings(romanian());
+    show(std::move(b.book));
+    const auto [row, column] = at(reference);
+    QCOMPARE(m_view->model().index(row, column).data(Qt::ToolTipRole).toString(), tip);
+}
+
+Workbook TestSheetView::editingBook(std::uint16_t *green)
+{
+    Book b;
+    const std::uint16_t own = b.fill(kGreen);
+    if (green)
+        *green = own;
+    b.text(1, 1, QStringLiteral("vechi"), own);
+    b.value(1, 2, CellKind::Number, 1234.5, b.format(QStringLiteral("#,##0.00")));
+    return std::move(b.book);
+}
+
+void TestSheetView::selectRange(int row, int column, int lastRow, int lastColumn)
+{
+    QTableView *table = m_view->table();
+    const QAbstractItemModel *model = table->model();
+    table->setCurrentIndex(model->index(row, column));
+    table->selectionModel()->select(QItemSelection(model->index(row, column), model->index(lastRow, lastColumn)),
+                                    QItemSelectionModel::ClearAndSelect);
+}
+
+void TestSheetView::editingKeys_data()
+{
+    QTest::addColumn<QString>("selectTo"); // the selection from B2; empty: B2 alone
+    QTest::addColumn<QStringList>("script"); // keys by name; "=text" types the text
+    QTest::addColumn<QString>("b2");         // texts as the editor starts with them
+    QTest::addColumn<QString>("c2");
+    QTest::addColumn<QString>("current");
+
+    const QString price = QStringLiteral("1234,5");
+    QTest::newRow("typing replaces the content, Enter moves down")
+        << "" << QStringList{"=nou", "Return"} << "nou" << price << "B3";
+    QTest::newRow("Tab stores and moves right") << "" << QStringList{"=nou", "Tab"} << "nou" << price << "C2";
+    QTest::newRow("Escape cancels the edit") << "" << QStringList{"=nou", "Escape"} << "vechi" << price << "B2";
+    QTest::newRow("F2 edits the value at its end") << "" << QStringList{"F2", "=2", "Return"} << "vechi2" << price
+                                                   << "B3";
+    QTest::newRow("Enter without an edit moves down") << "" << QStringList{"Return"} << "vechi" << price << "B3";
+    QTest::newRow("Delete empties the cell") << "" << QStringList{"Delete"} << "" << price << "B2";
+    QTest::newRow("Ctrl+Z undoes an edit") << "" << QStringList{"=nou", "Return", "Ctrl+Z"} << "vechi" << price
+                                           << "B3";
+    QTest::newRow("Ctrl+Y redoes it") << "" << QStringList{"=nou", "Return", "Ctrl+Z", "Ctrl+Y"} << "nou" << price
+                                      << "B3";
+    QTest::newRow("Ctrl+Shift+Z redoes it")
+        << "" << QStringList{"=nou", "Return", "Ctrl+Z", "Ctrl+Shift+Z"} << "nou" << price << "B3";
+    QTest::newRow("two edits undone one at a time")
+        << "" << QStringList{"=a", "Return", "Up", "=b", "Return", "Ctrl+Z"} << "a" << price << "B3";
+    QTest::newRow("a new edit drops the redo")
+        << "" << QStringList{"=a", "Return", "Ctrl+Z", "Up", "=b", "Return", "Ctrl+Y"} << "b" << price << "B3";
+    QTest::newRow("Delete on a range") << "C2" << QStringList{"Delete"} << "" << "" << "B2";
+    QTest::newRow("Delete on a range is one undo step")
+        << "C2" << QStringList{"Delete", "Ctrl+Z"} << "vechi" << price << "B2";
+    QTest::newRow("undo with nothing to undo") << "" << QStringList{"Ctrl+Z"} << "vechi" << price << "B2";
+}
+
+void TestSheetView::editingKeys()
+{
+    QFETCH(QString, selectTo);
+    QFETCH(QStringList, script);
+    QFETCH(QString, b2);
+    QFETCH(QString, c2);
+    QFETCH(QString, current);
+    std::uint16_t green = 0;
+    m_view->model().setRegionalSettings(romanian());
+    show(editingBook(&green));
+    QTableView *table = m_view->table();
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    if (selectTo.isEmpty())
+        selectRange(1, 1, 1, 1);
+    else
+        selectRange(1, 1, at(selectTo).first, at(selectTo).second);
+    for (const QString &step : script) {
+        // Each key goes where the focus is: the first typed key opens the
+        // editor, which takes the keys after it.
+        if (step.startsWith(u'=')) {
+            for (const QChar c : step.mid(1)) {
+                QVERIFY(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            }
+        } else {
+            const QKeyCombination key = QKeySequence::fromString(step)[0];
+            QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        }
+        // Enter stores the edit from the event loop: the next key waits for it.
+        const bool editing = step.startsWith(u'=') || step == u"F2";
+        QTRY_COMPARE(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr, editing);
+    }
+    const WorkbookModel &model = m_view->model();
+    QCOMPARE(model.index(1, 1).data(Qt::EditRole).toString(), b2);
+    QCOMPARE(model.index(1, 2).data(Qt::EditRole).toString(), c2);
+    QCOMPARE(table->currentIndex(), model.index(at(current).first, at(current).second));
+    QCOMPARE(QApplication::focusWidget(), table);
+    // An edited or emptied cell keeps its format.
+    QCOMPARE(int(m_view->workbook().sheets[0].cell(1, 1)->style), int(green));
+    QCOMPARE(grid().pixel(cellRect(1, 1).topLeft() + QPoint(3, 3)), kGreen);
+}
+
+void TestSheetView::undoReturnsToTheSheet()
+{
+    Book b;
+    b.text(0, 0, QStringLiteral("unu"));
+    b.book.sheets.emplace_back();
+    b.book.sheets[1].name = QStringLiteral("Doi");
+    show(std::move(b.book));
+    WorkbookModel &model = m_view->model();
+    QVERIFY(model.setData(model.index(0, 0), QStringLiteral("schimbat")));
+    m_view->tabs()->setCurrentIndex(1);
+    QCOMPARE(m_view->workbook().activeSheet, 1);
+    m_view->table()->setFocus();
+    QTest::keyClick(m_view->table(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_view->workbook().activeSheet, 0);
+    QCOMPARE(m_view->tabs()->currentIndex(), 0);
+    QCOMPARE(model.index(0, 0).data().toString(), QString("unu"));
+}
+
+void TestSheetView::loadAndClearEmptyTheHistory()
+{
+    show(editingBook());
+    WorkbookModel &model = m_view->model();
+    QVERIFY(!model.canUndo());
+    QVERIFY(model.setData(model.index(0, 0), QStringLiteral("x")));
+    QVERIFY(model.canUndo());
+    show(editingBook());
+    QVERIFY(!model.canUndo());
+    QVERIFY(model.setData(model.index(0, 0), QStringLiteral("x")));
+    model.undo();
+    QVERIFY(model.canRedo());
+    m_view->clear();
+    QVERIFY(!model.canUndo() && !model.canRedo());
+    QVERIFY(!model.clearCells({model.index(0, 0)}));
+}
+
+void TestSheetView::copyShownTexts()
+{
+    Book b;
+    b.text(1, 1, QStringLiteral("a<b"));
+    b.value(1, 2, CellKind::Number, 1234.5, b.format(QStringLiteral("#,##0.00")));
+    b.text(2, 2, QStringLiteral("jos"));
+    m_view->model().setRegionalSettings(romanian());
+    show(std::move(b.book));
+    QGuiApplication::clipboard()->clear();
+    m_view->table()->setFocus();
+    selectRange(1, 1, 2, 2);
+    QTest::keyClick(m_view->table(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->text(), QString("a<b\t1.234,50\n\tjos"));
+    const QString html = data->html();
+    QVERIFY2(html.contains(QStringLiteral("<table>")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("<tr><td>a&lt;b</td><td>1.234,50</td></tr>")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("<tr><td></td><td>jos</td></tr>")), qPrintable(html));
+}
+
+void TestSheetView::numbersThatDoNotFit_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("hashes");
+    QTest::newRow("price that fits") << 12.5 << "#,##0.00" << false;
+    QTest::newRow("price too wide") << 123456789.25 << "#,##0.00" << true;
+    QTest::newRow("date too wide") << 45866.0 << "dddd, mmmm dd, yyyy" << true;
+    QTest::newRow("date out of range") << -5.0 << "dd.mm.yyyy" << true;
+    QTest::newRow("general number shortened") << 3.14159265358979 << "General" << false;
+}
+
+// A number or date too wide for its column shows # signs, never a cut
+// number; a General number gives up decimals first.
+void TestSheetView::numbersThatDoNotFit()
+{
+    QFETCH(double, number);
+    QFETCH(QString, format);
+    QFETCH(bool, hashes);
+    Book b;
+    b.sheet().layout.columns = {{0, 0, 6.0, false, 0}};
+    b.value(0, 0, CellKind::Number, number, b.format(format));
+    show(std::move(b.book));
+    const QString drawn = static_cast<SheetGrid *>(m_view->table())->fittedText(0, 0);
+    if (hashes) {
+        QVERIFY2(!drawn.isEmpty() && drawn.count(u'#') == drawn.size(), qPrintable(drawn));
+    } else {
+        QVERIFY2(!drawn.contains(u'#'), qPrintable(drawn));
+        QVERIFY(!drawn.isEmpty());
+        const QFontMetrics metrics(sheetFont(m_view->workbook().fonts[0]), m_view->table()->viewport());
+        QVERIFY2(metrics.horizontalAdvance(drawn) <= cellRect(0, 0).width(), qPrintable(drawn));
+    }
+    if (format == u"General") // the decimals that fit, rounded
+        QVERIFY2(drawn.startsWith(QStringLiteral("3.14")) && drawn.size() < 16, qPrintable(drawn));
+}
+
+// _x leaves the room of x and *x repeats x across the cell.
+void TestSheetView::spacesAndFills()
+{
+    Book b;
+    b.sheet().layout.columns = {{0, 0, 30.0, false, 0}};
+    b.value(0, 0, CellKind::Number, 5, b.format(QStringLiteral("*-0")));
+    b.value(1, 0, CellKind::Number, 5, b.format(QStringLiteral("0_W")));
+    b.value(2, 0, CellKind::Number, 5, b.format(QStringLiteral("0")));
+    show(std::move(b.book));
+    const QImage image = grid();
+    const auto filled = inkSpan(image, cellRect(0, 0).adjusted(1, 1, -2, -2));
+    QVERIFY(filled.first >= 0);
+    // The dashes run from the left side to the digit on the right.
+    QVERIFY2(filled.first - cellRect(0, 0).left() < 12, qPrintable(QString::number(filled.first)));
+    const auto spaced = inkSpan(image, cellRect(1, 0).adjusted(1, 1, -2, -2));
+    const auto plain = inkSpan(image, cellRect(2, 0).adjusted(1, 1, -2, -2));
+    QVERIFY(spaced.first >= 0 && plain.first >= 0);
+    // The digit stands a W's width further left than without the space.
+    const int w = QFontMetrics(sheetFont(m_view->workbook().fonts[0]), m_view->table()->viewport())
+                      .horizontalAdvance(QLatin1Char('W'));
+    QVERIFY2(std::abs((plain.second - spaced.second) - w) <= 2,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(plain.second).arg(spaced.second).arg(w)));
+}
+
+// A section's colour wins over the font's.
+void TestSheetView::sectionColor()
+{
+    Book b;
+    FontStyle green;
+    green.color = kGreen;
+    b.value(0, 0, CellKind::Number, -7, b.format(QStringLiteral("0;[Red]-0"), b.font(green)));
+    show(std::move(b.book));
+    bool red = false, greenInk = false;
+    const QImage image = grid();
+    const QRect r = cellRect(0, 0);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            red = red || (c.red() > 150 && c.green() < 90 && c.blue() < 90);
+            greenInk = greenInk || (c.green() > 120 && c.red() < 60 && c.blue() < 120);
+        }
+    QVERIFY(red);
+    QVERIFY(!greenInk);
+}
+
+// The cells Importa checks carry a corner mark, the invoice lines a frame
+// round them and the "Grand TOTAL" row one of another colour; the fills stay.
+void TestSheetView::invoiceMarks()
+{
+    Book b;
+    const std::uint16_t yellow = b.fill(kYellow);
+    b.text(7, 0, QStringLiteral("VKN: 4417209583"), yellow);
+    b.text(24, 0, QStringLiteral("Reservation №"));
+    b.text(25, 0, QStringLiteral("R-1"), yellow);
+    b.text(26, 0, QStringLiteral("R-2"));
+    b.text(27, 0, QStringLiteral("Grand TOTAL"));
+    m_view->resize(1000, 900);
+    show(std::move(b.book));
+    QTableView *table = m_view->table();
+    QTRY_VERIFY(table->rowViewportPosition(29) < table->viewport()->height());
+    auto image = [&] { return grid(); };
+    const Argb read = SheetGrid::kMarkRead, total = SheetGrid::kMarkTotal;
+    const QRect a8 = cellRect(7, 0);
+    QVERIFY(holdsColor(image(), a8.adjusted(0, 0, -a8.width() / 2, -a8.height() / 2), read));
+    // The fill still shows in the middle of a marked cell.
+    QCOMPARE(image().pixel(a8.center()), kYellow);
+    QCOMPARE(image().pixel(cellRect(25, 0).center()), kYellow);
+    QVERIFY(!holdsColor(image(), cellRect(7, 1), read));
+    // The lines' frame: the left side of A26, the right side of E27.
+    QVERIFY(holdsColor(image(), QRect(cellRect(25, 0).topLeft(), QSize(3, cellRect(25, 0).height())), read));
+    QVERIFY(holdsColor(image(), QRect(cellRect(26, 4).topRight() - QPoint(3, 0), QSize(3, cellRect(26, 4).height())),
+                       read));
+    QVERIFY(!holdsColor(image(), cellRect(25, 5), read));
+    QVERIFY(holdsColor(image(), cellRect(27, 2), total));
+    QVERIFY(!holdsColor(image(), cellRect(28, 0), total));
+    // Moving the marker moves the marks.
+    WorkbookModel &model = m_view->model();
+    QVERIFY(model.setData(model.index(27, 0), QString()));
+    QVERIFY(model.setData(model.index(26, 0), QStringLiteral("Grand TOTAL")));
+    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
+    QVERIFY(!holdsColor(image(), cellRect(27, 2), total));
+    // Another sheet without a marker: Importa still checks its header
+    // cells, but collects no lines.
+    Book other;
+    other.text(27, 0, QStringLiteral("nimic"));
+    show(std::move(other.book));
+    QVERIFY(holdsColor(image(), cellRect(7, 0), read));
+    QVERIFY(!holdsColor(image(), cellRect(25, 0).united(cellRect(27, 4)), read));
+    QVERIFY(!holdsColor(image(), table->viewport()->rect(), total));
 }
 
 QTEST_MAIN(TestSheetView)

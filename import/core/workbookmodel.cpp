@@ -3,6 +3,8 @@
 #include "celltext.h"
 #include "sheetgeometry.h"
 
+#include <charconv>
+
 namespace wifv {
 
 namespace {
@@ -11,25 +13,53 @@ constexpr int kMaxColumns = 16384;
 // An empty sheet still shows a grid to type into.
 constexpr int kMinRows = 100;
 constexpr int kMinColumns = 26;
+
+bool sameCell(const std::optional<Cell> &a, const std::optional<Cell> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->kind == b->kind && a->result == b->result && a->style == b->style && a->text == b->text &&
+           (a->number == b->number || (a->number != a->number && b->number != b->number));
+}
+
+// The shortest text that reads back as the same double.
+QString exactNumber(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString quoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
 } // namespace
 
 WorkbookModel::WorkbookModel(QObject *parent)
-    : QAbstractTableModel(parent), m_book(Workbook::initial()), m_regional(RegionalSettings::fromSystem())
+    : QAbstractTableModel(parent), m_book(Workbook::initial()), m_regional(RegionalSettings::fromSystem()),
+      m_formatter(std::make_unique<DisplayFormatter>(m_regional))
 {
     measure();
 }
+
+WorkbookModel::~WorkbookModel() = default;
 
 void WorkbookModel::measure()
 {
     const Sheet *s = activeSheet();
     m_rows = s ? int(std::min<qint64>(kMaxRows, std::max<qint64>(kMinRows, qint64(s->rowCount()) + 1))) : 0;
     m_columns = s ? int(std::min<qint64>(kMaxColumns, std::max<qint64>(kMinColumns, qint64(s->columnCount()) + 1))) : 0;
+    m_marks.reset();
 }
 
 void WorkbookModel::setRegionalSettings(const RegionalSettings &regional)
 {
     beginResetModel();
     m_regional = regional;
+    m_formatter = std::make_unique<DisplayFormatter>(m_regional);
+    m_marks.reset();
     endResetModel();
 }
 
@@ -38,6 +68,7 @@ void WorkbookModel::setWorkbook(Workbook book)
     beginResetModel();
     m_book = std::move(book);
     measure();
+    resetHistory();
     endResetModel();
     emit workbookChanged();
 }
@@ -55,6 +86,7 @@ void WorkbookModel::setActiveSheet(int index)
     m_book.activeSheet = index;
     measure();
     endResetModel();
+    emit activeSheetChanged(index);
 }
 
 const Sheet *WorkbookModel::activeSheet() const
@@ -62,6 +94,21 @@ const Sheet *WorkbookModel::activeSheet() const
     if (m_book.activeSheet < 0 || size_t(m_book.activeSheet) >= m_book.sheets.size())
         return nullptr;
     return &m_book.sheets[size_t(m_book.activeSheet)];
+}
+
+DisplayText WorkbookModel::shownText(std::uint32_t row, std::uint32_t column) const
+{
+    const Sheet *s = activeSheet();
+    if (!s)
+        return {};
+    return m_formatter->format(m_book, s->cell(row, column));
+}
+
+const InvoiceMarks &WorkbookModel::marks() const
+{
+    if (!m_marks)
+        m_marks = InvoiceMarks::find(m_book, m_regional);
+    return *m_marks;
 }
 
 int WorkbookModel::rowCount(const QModelIndex &parent) const
@@ -74,46 +121,201 @@ int WorkbookModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns;
 }
 
+QString WorkbookModel::toolTip(std::uint32_t row, std::uint32_t column) const
+{
+    const auto cell = activeSheet()->cell(row, column);
+    if (!cell)
+        return {};
+    auto kindName = [](CellKind kind) {
+        switch (kind) {
+        case CellKind::Empty: return QStringLiteral("gol");
+        case CellKind::Text: return QStringLiteral("text");
+        case CellKind::Number: return QStringLiteral("numar");
+        case CellKind::Logical: return QStringLiteral("logic");
+        case CellKind::Error: return QStringLiteral("eroare");
+        case CellKind::Formula: break;
+        }
+        return QStringLiteral("formula");
+    };
+    // A formula is known by its result.
+    CellKind valueKind = cell->kind;
+    QString kind = kindName(cell->kind);
+    if (cell->kind == CellKind::Formula) {
+        switch (cell->result) {
+        case ResultKind::None: valueKind = CellKind::Empty; break;
+        case ResultKind::Text: valueKind = CellKind::Text; break;
+        case ResultKind::Number: valueKind = CellKind::Number; break;
+        case ResultKind::Logical: valueKind = CellKind::Logical; break;
+        case ResultKind::Error: valueKind = CellKind::Error; break;
+        }
+        kind += valueKind == CellKind::Empty ? QStringLiteral(" fara rezultat")
+                                              : QStringLiteral(", rezultat ") + kindName(valueKind);
+    }
+    QString value;
+    switch (valueKind) {
+    case CellKind::Text:
+    case CellKind::Error: value = quoted(m_book.text(*cell)); break;
+    case CellKind::Number: value = exactNumber(cell->number); break;
+    case CellKind::Logical: value = cell->number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+    case CellKind::Empty:
+    case CellKind::Formula: break;
+    }
+    QString tip = QStringLiteral("Tip: ") + kind;
+    if (!value.isEmpty())
+        tip += QStringLiteral("\nValoare: ") + value;
+    tip += QStringLiteral("\nFormat: ") + m_book.format(*cell);
+    tip += QStringLiteral("\nImporta trimite: ") + quoted(cellText(m_book, cell, m_regional));
+    return tip;
+}
+
 QVariant WorkbookModel::data(const QModelIndex &index, int role) const
 {
     const Sheet *s = activeSheet();
-    // The tooltip shows a text too long for its column whole.
-    if (!s || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+    if (!s || !index.isValid())
         return {};
-    return cellText(m_book, s->cell(std::uint32_t(index.row()), std::uint32_t(index.column())), m_regional);
+    const auto row = std::uint32_t(index.row()), column = std::uint32_t(index.column());
+    switch (role) {
+    case Qt::DisplayRole: return shownText(row, column).text;
+    // The editor starts with the whole value, as Importa reads it.
+    case Qt::EditRole: return cellText(m_book, s->cell(row, column), m_regional);
+    case Qt::ToolTipRole: return toolTip(row, column);
+    case MarkRole: return int(marks().at(row, column));
+    default: return {};
+    }
+}
+
+void WorkbookModel::write(std::uint32_t row, std::uint32_t column, const std::optional<Cell> &cell)
+{
+    Sheet &s = m_book.sheets[size_t(m_book.activeSheet)];
+    if (cell)
+        s.set(row, column, *cell);
+    else
+        s.remove(row, column);
+    // The marker row is searched in column A only.
+    if (column == 0)
+        m_marks.reset();
+    const QModelIndex index = this->index(int(row), int(column));
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
+    // Typing into the last row or column grows the grid by one.
+    if (int(row) >= m_rows - 1 && m_rows < kMaxRows) {
+        const int rows = std::min(kMaxRows, int(row) + 2);
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    if (int(column) >= m_columns - 1 && m_columns < kMaxColumns) {
+        const int columns = std::min(kMaxColumns, int(column) + 2);
+        beginInsertColumns({}, m_columns, columns - 1);
+        m_columns = columns;
+        endInsertColumns();
+    }
 }
 
 bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || !activeSheet())
         return false;
-    Sheet &s = m_book.sheets[size_t(m_book.activeSheet)];
+    const Sheet &s = *activeSheet();
     const QString text = value.toString();
     const auto row = std::uint32_t(index.row()), column = std::uint32_t(index.column());
-    if (text.isEmpty()) {
-        s.remove(row, column);
-    } else {
-        // The typed value takes the format the position shows: the cell's
-        // own, or its row's or column's when nothing was stored there.
-        Cell cell;
-        cell.style = effectiveStyle(s.layout, s.cell(row, column), row, column);
+    const std::optional<Cell> before = s.cell(row, column);
+    // An editor closed on the text it started with changes nothing: a
+    // number stays a number.
+    if (text == cellText(m_book, before, m_regional))
+        return true;
+    std::optional<Cell> after;
+    // The typed value takes the format the position shows: the cell's own,
+    // or its row's or column's when nothing was stored there. An emptied
+    // cell keeps its format.
+    Cell cell;
+    cell.style = effectiveStyle(s.layout, before, row, column);
+    if (!text.isEmpty()) {
         cell.kind = CellKind::Text;
         cell.text = m_book.addString(text);
-        s.set(row, column, cell);
+        after = cell;
+    } else if (before) {
+        after = cell;
     }
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    // Typing into the last row or column grows the grid by one.
-    if (index.row() == m_rows - 1 && m_rows < kMaxRows) {
-        beginInsertRows({}, m_rows, m_rows);
-        ++m_rows;
-        endInsertRows();
-    }
-    if (index.column() == m_columns - 1 && m_columns < kMaxColumns) {
-        beginInsertColumns({}, m_columns, m_columns);
-        ++m_columns;
-        endInsertColumns();
-    }
+    if (sameCell(before, after))
+        return true;
+    write(row, column, after);
+    record({{m_book.activeSheet, row, column, before, after}});
     return true;
+}
+
+bool WorkbookModel::clearCells(const QModelIndexList &indexes)
+{
+    const Sheet *s = activeSheet();
+    if (!s)
+        return false;
+    Step step;
+    for (const QModelIndex &index : indexes) {
+        if (!index.isValid() || index.model() != this)
+            continue;
+        const auto row = std::uint32_t(index.row()), column = std::uint32_t(index.column());
+        const std::optional<Cell> before = s->cell(row, column);
+        if (!before || before->kind == CellKind::Empty)
+            continue;
+        Cell empty;
+        empty.style = before->style;
+        step.push_back({m_book.activeSheet, row, column, before, empty});
+    }
+    if (step.empty())
+        return false;
+    apply(step, true);
+    record(std::move(step));
+    return true;
+}
+
+void WorkbookModel::record(Step step)
+{
+    m_undo.push_back(std::move(step));
+    m_redo.clear();
+    emit undoStateChanged();
+}
+
+void WorkbookModel::apply(const Step &step, bool after)
+{
+    for (size_t i = 0; i < step.size(); ++i) {
+        const Change &change = step[after ? i : step.size() - 1 - i];
+        // An edit is undone where it was made: its sheet comes on display.
+        if (change.sheet != m_book.activeSheet)
+            setActiveSheet(change.sheet);
+        if (change.sheet != m_book.activeSheet)
+            continue;
+        write(change.row, change.column, after ? change.after : change.before);
+    }
+}
+
+void WorkbookModel::undo()
+{
+    if (m_undo.empty())
+        return;
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    apply(step, false);
+    m_redo.push_back(std::move(step));
+    emit undoStateChanged();
+}
+
+void WorkbookModel::redo()
+{
+    if (m_redo.empty())
+        return;
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    apply(step, true);
+    m_undo.push_back(std::move(step));
+    emit undoStateChanged();
+}
+
+void WorkbookModel::resetHistory()
+{
+    const bool had = !m_undo.empty() || !m_redo.empty();
+    m_undo.clear();
+    m_redo.clear();
+    if (had)
+        emit undoStateChanged();
 }
 
 Qt::ItemFlags WorkbookModel::flags(const QModelIndex &index) const

@@ -1,32 +1,59 @@
 #pragma once
 
+#include "displayformat.h"
+#include "invoicemarks.h"
 #include "regional.h"
 #include "workbook.h"
 
 #include <QAbstractTableModel>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace wifv {
 
 // The table model of the spreadsheet view over one sheet of the workbook it
-// holds: column letters and row numbers as headers, cells as their display
-// text. Rows and columns are virtual: nothing is built per row.
+// holds: column letters and row numbers as headers, cells as their number
+// formats show them. Rows and columns are virtual: nothing is built per row.
+// Edits are kept in an undo history of their own, emptied when a workbook is
+// loaded or cleared.
 class WorkbookModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // What Importa makes of the position (an InvoiceMarks::Mark as int).
+    static constexpr int MarkRole = Qt::UserRole + 1;
+
     explicit WorkbookModel(QObject *parent = nullptr);
+    ~WorkbookModel() override;
 
     // The settings the cell texts are written with (the platform's by default).
     void setRegionalSettings(const RegionalSettings &regional);
     const RegionalSettings &regionalSettings() const { return m_regional; }
+    const DisplayFormatter &formatter() const { return *m_formatter; }
 
     const Workbook &workbook() const { return m_book; }
     // The sheet on display; null when the workbook has none.
     const Sheet *activeSheet() const;
-    // Swaps in a whole workbook; its active sheet is shown.
+    // Swaps in a whole workbook; its active sheet is shown. The undo
+    // history is emptied.
     void setWorkbook(Workbook book);
     // Removes every sheet: no sheet remains and none is active.
     void clear();
     void setActiveSheet(int index);
+
+    // What the cell at a 0-based position shows by its number format.
+    DisplayText shownText(std::uint32_t row, std::uint32_t column) const;
+    // The cells Importa reads on the active sheet, found once per change.
+    const InvoiceMarks &marks() const;
+
+    // Empties the cells at the indexes, keeping their formats: one step
+    // of the undo history. False when none of them held a value.
+    bool clearCells(const QModelIndexList &indexes);
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    void undo();
+    void redo();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -37,13 +64,34 @@ public:
 
 signals:
     void workbookChanged();
+    // Another sheet is on display (an undo of an edit on another sheet).
+    void activeSheetChanged(int index);
+    void undoStateChanged();
 
 private:
+    // One cell before and after an edit.
+    struct Change {
+        int sheet;
+        std::uint32_t row, column;
+        std::optional<Cell> before, after;
+    };
+    using Step = std::vector<Change>;
+
     void measure();
+    QString toolTip(std::uint32_t row, std::uint32_t column) const;
+    void record(Step step);
+    // Puts the cells of a step as they were before (undo) or after it.
+    void apply(const Step &step, bool after);
+    void write(std::uint32_t row, std::uint32_t column, const std::optional<Cell> &cell);
+    void resetHistory();
+
     Workbook m_book;
     int m_rows = 0;    // the grid shown: the sheet's extent and a margin,
     int m_columns = 0; // grown by edits, set anew when the sheet changes
     RegionalSettings m_regional;
+    std::unique_ptr<DisplayFormatter> m_formatter;
+    mutable std::optional<InvoiceMarks> m_marks; // none: to be found again
+    std::vector<Step> m_undo, m_redo;
 };
 
 } // namespace wifv

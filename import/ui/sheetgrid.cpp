@@ -1,16 +1,19 @@
 #include "sheetgrid.h"
 
-#include "celltext.h"
-
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <utility>
 
@@ -128,6 +131,60 @@ void drawBorder(QPainter &painter, const BorderLine &line, bool horizontal, int 
         painter.drawLine(QPointF(middle, from), QPointF(middle, to + 1));
 }
 
+// Whether a shown text has room to leave (_x) or to fill (*x).
+bool spaced(const DisplayText &shown)
+{
+    return std::any_of(shown.segments.begin(), shown.segments.end(),
+                       [](const DisplaySegment &s) { return s.kind != DisplaySegment::Kind::Text; });
+}
+
+// The width of a shown text without its fill.
+int segmentsWidth(const std::vector<DisplaySegment> &segments, const QFontMetrics &metrics)
+{
+    int width = 0;
+    for (const DisplaySegment &s : segments)
+        if (s.kind != DisplaySegment::Kind::Fill)
+            width += metrics.horizontalAdvance(s.text);
+    return width;
+}
+
+// Draws the pieces of a shown text in box: a Space as room of its
+// character's width, the first Fill repeated over what the cell leaves
+// free, which puts the text across the whole cell.
+void drawSegments(QPainter &painter, const QRect &box, int flags, const std::vector<DisplaySegment> &segments,
+                  const QFontMetrics &metrics)
+{
+    int total = segmentsWidth(segments, metrics);
+    const auto fill = std::find_if(segments.begin(), segments.end(),
+                                   [](const DisplaySegment &s) { return s.kind == DisplaySegment::Kind::Fill; });
+    QString repeated;
+    if (fill != segments.end() && !fill->text.isEmpty()) {
+        const int once = std::max(1, metrics.horizontalAdvance(fill->text));
+        repeated = fill->text.repeated(std::max(0, (box.width() - total) / once));
+        total += metrics.horizontalAdvance(repeated);
+    }
+    int x = box.left();
+    if (fill == segments.end()) {
+        if (flags & Qt::AlignRight)
+            x = box.right() + 1 - total;
+        else if (flags & Qt::AlignHCenter)
+            x = box.left() + (box.width() - total) / 2;
+    }
+    const int vertical = (flags & Qt::AlignVertical_Mask) | Qt::AlignLeft | Qt::TextSingleLine;
+    for (auto it = segments.begin(); it != segments.end(); ++it) {
+        const QString &text = it == fill ? repeated : it->text;
+        const int width = metrics.horizontalAdvance(text);
+        if (it->kind != DisplaySegment::Kind::Space && !text.isEmpty())
+            painter.drawText(QRect(x, box.top(), width + 1, box.height()), vertical, text);
+        x += width;
+    }
+}
+
+QString htmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+}
+
 } // namespace
 
 QFont sheetFont(const FontStyle &style)
@@ -200,6 +257,178 @@ void SheetGrid::commitOpenEdit()
     }
 }
 
+WorkbookModel *SheetGrid::sheetModel() const
+{
+    return qobject_cast<WorkbookModel *>(model());
+}
+
+std::optional<QString> SheetGrid::fit(const Cell &cell, const DisplayText &shown, int width,
+                                      const QFontMetrics &metrics) const
+{
+    if (!shown.numeric && !shown.overflow)
+        return std::nullopt;
+    if (!shown.overflow && segmentsWidth(shown.segments, metrics) <= width)
+        return std::nullopt;
+    const Workbook &book = m_look.model().workbook();
+    const bool number = shownKind(cell) == CellKind::Number;
+    if (!shown.overflow && number && book.format(cell).compare(u"General", Qt::CaseInsensitive) == 0) {
+        // A General number gives up decimals, rounded, before it gives up.
+        const QChar separator = m_look.model().regionalSettings().decimalSeparator;
+        const qsizetype point = shown.text.indexOf(separator);
+        if (point >= 0 && !shown.text.contains(u'E')) {
+            const DisplayFormatter &formatter = m_look.model().formatter();
+            for (auto decimals = int(shown.text.size() - point - 2); decimals >= 0; --decimals) {
+                const QString code = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+                QString text = formatter.format(DisplayValue::ofNumber(cell.number), code).text;
+                if (decimals > 0) {
+                    while (text.endsWith(u'0'))
+                        text.chop(1);
+                    if (text.endsWith(separator))
+                        text.chop(1);
+                }
+                if (metrics.horizontalAdvance(text) <= width)
+                    return text;
+            }
+        }
+    }
+    // A number is never cut: one too wide for its cell shows as #s.
+    return QString(std::max(1, width / std::max(1, metrics.horizontalAdvance(QLatin1Char('#')))), QLatin1Char('#'));
+}
+
+QString SheetGrid::fittedText(int row, int column) const
+{
+    const Sheet *sheet = m_look.sheet();
+    if (!sheet)
+        return {};
+    const auto cell = sheet->cell(std::uint32_t(row), std::uint32_t(column));
+    if (!cell)
+        return {};
+    const DisplayText shown = m_look.model().formatter().format(m_look.model().workbook(), cell);
+    const CellStyle &style = m_look.style(cell, std::uint32_t(row), std::uint32_t(column));
+    const QFontMetrics metrics(m_look.font(style.font), viewport());
+    const QRect rect = visualRect(model()->index(row, column));
+    const int width = rect.width() - 2 * kPad - 1;
+    if (const auto replaced = fit(*cell, shown, width, metrics))
+        return *replaced;
+    return shown.text;
+}
+
+void SheetGrid::copySelection() const
+{
+    const QItemSelectionModel *selection = selectionModel();
+    if (!model() || !selection || !selection->hasSelection())
+        return;
+    // The rectangle round the selection; cells in it but not selected give
+    // empty texts.
+    int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        top = std::min(top, range.top());
+        left = std::min(left, range.left());
+        bottom = std::max(bottom, range.bottom());
+        right = std::max(right, range.right());
+    }
+    if (bottom < 0)
+        return;
+    QStringList lines;
+    QString html = QStringLiteral("<table>");
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        html += QStringLiteral("<tr>");
+        for (int c = left; c <= right; ++c) {
+            const QModelIndex index = model()->index(r, c);
+            const QString text = selection->isSelected(index) ? index.data(Qt::DisplayRole).toString() : QString();
+            cells << text;
+            html += QStringLiteral("<td>") + htmlEscaped(text) + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+        lines << cells.join(u'\t');
+    }
+    html += QStringLiteral("</table>");
+    auto *data = new QMimeData;
+    data->setText(lines.join(u'\n'));
+    data->setHtml(html);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void SheetGrid::moveCurrent(int rows, int columns)
+{
+    const QModelIndex current = currentIndex();
+    if (!model() || !current.isValid())
+        return;
+    int row = current.row(), column = current.column();
+    // Out of a merged area, past its far side.
+    if (const auto merge = m_look.geometry().mergeAt(std::uint32_t(row), std::uint32_t(column))) {
+        if (rows > 0)
+            row = int(merge->lastRow);
+        if (columns > 0)
+            column = int(merge->lastColumn);
+    }
+    row = std::clamp(row + rows, 0, model()->rowCount() - 1);
+    column = std::clamp(column + columns, 0, model()->columnCount() - 1);
+    setCurrentIndex(model()->index(row, column));
+}
+
+void SheetGrid::keyPressEvent(QKeyEvent *event)
+{
+    WorkbookModel *book = sheetModel();
+    const auto key = event->keyCombination();
+    const bool ctrl = key.keyboardModifiers() == Qt::ControlModifier;
+    const bool ctrlShift = key.keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (book && state() != EditingState) {
+        if (ctrl && key.key() == Qt::Key_Z) {
+            book->undo();
+            return;
+        }
+        if ((ctrl && key.key() == Qt::Key_Y) || (ctrlShift && key.key() == Qt::Key_Z)) {
+            book->redo();
+            return;
+        }
+        if (ctrl && key.key() == Qt::Key_C) {
+            copySelection();
+            return;
+        }
+        if (key.key() == Qt::Key_Delete && key.keyboardModifiers() == Qt::NoModifier) {
+            if (selectionModel())
+                book->clearCells(selectionModel()->selectedIndexes());
+            return;
+        }
+        if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+            (key.keyboardModifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            moveCurrent(1, 0);
+            return;
+        }
+        if (key.key() == Qt::Key_Tab && key.keyboardModifiers() == Qt::NoModifier) {
+            moveCurrent(0, 1);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool SheetGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    // F2 and a double click edit the value from its end; a typed key
+    // replaces it (the editor starts with it all selected).
+    if (opened && (trigger == EditKeyPressed || trigger == DoubleClicked))
+        if (auto *line = qobject_cast<QLineEdit *>(indexWidget(index)))
+            line->end(false);
+    return opened;
+}
+
+void SheetGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter stores and moves down, Tab stores and moves right, as in a
+    // spreadsheet program; the editor does not open on the next cell.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        moveCurrent(1, 0);
+    else if (hint == QAbstractItemDelegate::EditNextItem)
+        moveCurrent(0, 1);
+    else if (hint == QAbstractItemDelegate::EditPreviousItem)
+        moveCurrent(0, -1);
+}
+
 void SheetGrid::updateGeometries()
 {
     QTableView::updateGeometries();
@@ -221,6 +450,7 @@ struct SheetGrid::TextRun {
     QRect box;  // where it is aligned
     int flags = 0;
     QString text;
+    std::vector<DisplaySegment> segments; // when the text leaves room or fills
     std::uint16_t font = 0;
     QColor color;
 };
@@ -282,13 +512,18 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
     auto layText = [&](const Sheet::Row &cells, const Area::Line &row, std::uint32_t column, const Cell &cell,
                        QRect rect, bool merged) {
         const CellStyle &style = m_look.style(cell, row.index, column);
-        QString text = cellText(book, cell, m_look.model().regionalSettings());
-        if (text.isEmpty())
+        const DisplayText shown = m_look.model().formatter().format(book, cell);
+        QString text = shown.text;
+        const bool laidOut = spaced(shown);
+        if (text.isEmpty() && !shown.overflow && !laidOut)
             return;
         const FontStyle &fontStyle = book.fonts[style.font < book.fonts.size() ? style.font : 0];
         TextRun run;
         run.font = style.font;
-        run.color = fontStyle.color ? QColor::fromRgba(*fontStyle.color) : QColor(Qt::black);
+        // The format section's colour comes before the font's.
+        run.color = shown.color       ? QColor::fromRgba(*shown.color)
+                    : fontStyle.color ? QColor::fromRgba(*fontStyle.color)
+                                      : QColor(Qt::black);
         const QFontMetrics metrics(m_look.font(style.font), viewport());
         const CellKind kind = shownKind(cell);
         HorizontalAlignment horizontal = style.horizontal;
@@ -323,11 +558,13 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
             const int once = std::max(1, metrics.horizontalAdvance(text));
             text = text.repeated(std::max(1, box.width() / once));
             run.flags |= Qt::AlignLeft | Qt::TextSingleLine;
-        } else if (kind == CellKind::Number && !merged) {
-            // A number is never cut: one too wide for its cell shows as #s.
-            if (metrics.horizontalAdvance(text) > box.width())
-                text = QString(std::max(1, box.width() / std::max(1, metrics.horizontalAdvance(QLatin1Char('#')))),
-                               QLatin1Char('#'));
+        } else if (shown.numeric || shown.overflow || laidOut) {
+            // Numbers and dates stay in their cell, whole or as # signs;
+            // room and fills are laid out over the cell's width.
+            if (const auto replaced = fit(cell, shown, box.width(), metrics))
+                text = *replaced;
+            else if (laidOut)
+                run.segments = shown.segments;
             run.flags |= (horizontal == HorizontalAlignment::Left     ? Qt::AlignLeft
                           : horizontal == HorizontalAlignment::Center ? Qt::AlignHCenter
                                                                       : Qt::AlignRight) |
@@ -464,7 +701,10 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
         painter.setClipRect(run.clip.intersected(area.rect));
         painter.setFont(m_look.font(run.font));
         painter.setPen(run.color);
-        painter.drawText(run.box, run.flags, run.text);
+        if (!run.segments.empty())
+            drawSegments(painter, run.box, run.flags, run.segments, QFontMetrics(m_look.font(run.font), viewport()));
+        else
+            painter.drawText(run.box, run.flags, run.text);
     }
     painter.setClipping(false);
 
@@ -492,6 +732,8 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
         }
     }
 
+    paintMarks(painter, area);
+
     // The selection, over the cells; the current cell framed.
     const QItemSelectionModel *selection = selectionModel();
     if (!selection)
@@ -518,6 +760,46 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
     }
+}
+
+void SheetGrid::paintMarks(QPainter &painter, const Area &area)
+{
+    const InvoiceMarks &marks = m_look.model().marks();
+    using Mark = InvoiceMarks::Mark;
+    const QColor read = QColor::fromRgba(kMarkRead), total = QColor::fromRgba(kMarkTotal);
+    constexpr int kLine = 2, kCorner = 7;
+    for (const Area::Line &row : area.rows)
+        for (const Area::Line &column : area.columns) {
+            const Mark mark = marks.at(row.index, column.index);
+            if (mark == Mark::None)
+                continue;
+            // Inside the cell, off its grid line: the cell's own looks stay
+            // in sight around the mark.
+            const QRect cell(column.position, row.position, column.size - 1, row.size - 1);
+            if (mark == Mark::Checked) {
+                const QPoint corner = cell.topLeft();
+                const QPointF triangle[] = {corner, corner + QPoint(kCorner, 0), corner + QPoint(0, kCorner)};
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(read);
+                painter.drawPolygon(triangle, 3);
+                continue;
+            }
+            // A frame round the block of lines, and round the marker row.
+            const QColor color = mark == Mark::Total ? total : read;
+            auto same = [&](std::int64_t r, std::int64_t c) {
+                return r >= 0 && c >= 0 && marks.at(std::uint32_t(r), std::uint32_t(c)) == mark;
+            };
+            const std::int64_t r = row.index, c = column.index;
+            if (!same(r, c - 1))
+                painter.fillRect(QRect(cell.left(), cell.top(), kLine, cell.height()), color);
+            if (!same(r, c + 1))
+                painter.fillRect(QRect(cell.right() - kLine + 1, cell.top(), kLine, cell.height()), color);
+            if (!same(r - 1, c))
+                painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), kLine), color);
+            if (!same(r + 1, c))
+                painter.fillRect(QRect(cell.left(), cell.bottom() - kLine + 1, cell.width(), kLine), color);
+        }
+    painter.setBrush(Qt::NoBrush);
 }
 
 } // namespace wifv

@@ -4,8 +4,10 @@
 #include "workbookmodel.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QTableView>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -51,10 +53,23 @@ private:
 class SheetGrid : public QTableView {
     Q_OBJECT
 public:
+    // The marks of what Importa reads: a corner of the cells it checks and a
+    // frame round the invoice lines, and a frame round the "Grand TOTAL" row.
+    static constexpr Argb kMarkRead = 0xFF2F6FDE;
+    static constexpr Argb kMarkTotal = 0xFFE8871E;
+
     SheetGrid(const SheetLook &look, QWidget *parent);
+    using QTableView::edit;
 
     // Stores the text of a cell editor still open.
     void commitOpenEdit();
+    // The text the grid draws for a cell in its column as it is now: a
+    // number or date too wide shows # signs, a General number fewer
+    // decimals; a fill shows as nothing.
+    QString fittedText(int row, int column) const;
+    // Puts the selected cells on the clipboard: their shown texts separated
+    // by tabs, rows by line breaks, and the same as an HTML table.
+    void copySelection() const;
 
 signals:
     // The headers and the viewport have been placed anew.
@@ -63,11 +78,21 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     struct Area;
     struct TextRun;
     void paintCells(QPainter &painter, const Area &area);
+    void paintMarks(QPainter &painter, const Area &area);
+    // What replaces a number's or date's text that does not fit `width`
+    // pixels; none when it fits.
+    std::optional<QString> fit(const Cell &cell, const DisplayText &shown, int width,
+                               const QFontMetrics &metrics) const;
+    WorkbookModel *sheetModel() const;
+    void moveCurrent(int rows, int columns);
     const SheetLook &m_look;
 };
 

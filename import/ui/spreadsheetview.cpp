@@ -117,6 +117,13 @@ TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
             m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
     });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &TdxSpreadSheet::showTabs);
+    // An undo brings the sheet of its edit on display: its tab follows.
+    connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {
+        const QSignalBlocker blocker(m_tabs);
+        for (size_t tab = 0; tab < m_tabSheets.size(); ++tab)
+            if (m_tabSheets[tab] == sheet)
+                m_tabs->setCurrentIndex(int(tab));
+    });
     // A new sheet on display (a load, a tab, Clear) brings its own layout.
     connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&TdxSpreadSheet::applyLayout));
     // Rows and columns an edit adds take the sheet's sizes too.
