@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libpq-dev postgresql-15 openssl
   libzip-dev libexpat1-dev libxlsxwriter-dev
-  xvfb xauth fonts-dejavu-core fonts-open-sans fonts-liberation2
+  xvfb xauth fonts-dejavu-core fonts-open-sans fonts-liberation2 fonts-crosextra-carlito
   clang-14 libclang-rt-14-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64-posix python3 xz-utils clang-format clang-tidy
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of every window to look at: the main window logged out and
 # logged in, the login dialog, an error message box, the import window with
-# the sample invoice loaded and imported. It asserts nothing; the pictures go
+# the sample invoice as loaded (the supplier's layout: widths, fonts, fills,
+# borders) and after Importa, and the import window maximised. It asserts nothing; the pictures go
 # to build-release/screenshots/. It runs the demo (scripts/demo.sh) under a
 # virtual X server and drives it with xdotool.
 set -euo pipefail
@@ -64,5 +65,9 @@ xdotool mousemove $((mx + 100)) $((my + 76)) click 1; sleep 1
 origin fImportFactVintra
 xdotool mousemove $((X + 60)) $((Y + 39)) click 1; sleep 1.5
 xdotool type --delay 10 "$(pwd)/build-release/samples/factura-vintra.xlsx"; xdotool key Return; sleep 2
+shot 5-import-window-loaded
 xdotool mousemove $((X + 190)) $((Y + 39)) click 1; sleep 2
-shot 5-import-window
+shot 6-import-window-imported
+# Maximised, the whole invoice is in sight down to its total row.
+xdotool windowsize "$(xdotool search --name fImportFactVintra | head -1)" 100% 100%; sleep 1.5
+shot 7-import-window-large

@@ -1,6 +1,7 @@
 #include "workbookmodel.h"
 
 #include "celltext.h"
+#include "sheetgeometry.h"
 
 namespace wifv {
 
@@ -20,7 +21,7 @@ WorkbookModel::WorkbookModel(QObject *parent)
 
 void WorkbookModel::measure()
 {
-    const Sheet *s = sheet();
+    const Sheet *s = activeSheet();
     m_rows = s ? int(std::min<qint64>(kMaxRows, std::max<qint64>(kMinRows, qint64(s->rowCount()) + 1))) : 0;
     m_columns = s ? int(std::min<qint64>(kMaxColumns, std::max<qint64>(kMinColumns, qint64(s->columnCount()) + 1))) : 0;
 }
@@ -56,7 +57,7 @@ void WorkbookModel::setActiveSheet(int index)
     endResetModel();
 }
 
-const Sheet *WorkbookModel::sheet() const
+const Sheet *WorkbookModel::activeSheet() const
 {
     if (m_book.activeSheet < 0 || size_t(m_book.activeSheet) >= m_book.sheets.size())
         return nullptr;
@@ -75,7 +76,7 @@ int WorkbookModel::columnCount(const QModelIndex &parent) const
 
 QVariant WorkbookModel::data(const QModelIndex &index, int role) const
 {
-    const Sheet *s = sheet();
+    const Sheet *s = activeSheet();
     // The tooltip shows a text too long for its column whole.
     if (!s || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
@@ -84,7 +85,7 @@ QVariant WorkbookModel::data(const QModelIndex &index, int role) const
 
 bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !sheet())
+    if (role != Qt::EditRole || !index.isValid() || !activeSheet())
         return false;
     Sheet &s = m_book.sheets[size_t(m_book.activeSheet)];
     const QString text = value.toString();
@@ -92,9 +93,10 @@ bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int
     if (text.isEmpty()) {
         s.remove(row, column);
     } else {
+        // The typed value takes the format the position shows: the cell's
+        // own, or its row's or column's when nothing was stored there.
         Cell cell;
-        if (const auto old = s.cell(row, column))
-            cell.style = old->style;
+        cell.style = effectiveStyle(s.layout, s.cell(row, column), row, column);
         cell.kind = CellKind::Text;
         cell.text = m_book.addString(text);
         s.set(row, column, cell);

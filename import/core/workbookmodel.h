@@ -20,6 +20,8 @@ public:
     const RegionalSettings &regionalSettings() const { return m_regional; }
 
     const Workbook &workbook() const { return m_book; }
+    // The sheet on display; null when the workbook has none.
+    const Sheet *activeSheet() const;
     // Swaps in a whole workbook; its active sheet is shown.
     void setWorkbook(Workbook book);
     // Removes every sheet: no sheet remains and none is active.
@@ -37,7 +39,6 @@ signals:
     void workbookChanged();
 
 private:
-    const Sheet *sheet() const;
     void measure();
     Workbook m_book;
     int m_rows = 0;    // the grid shown: the sheet's extent and a margin,

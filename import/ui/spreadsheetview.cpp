@@ -6,50 +6,101 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace wifv {
 
 namespace {
-// The grid, with its editor commit reachable from the view.
-class SheetTable : public QTableView {
-public:
-    using QTableView::QTableView;
-    void commitOpenEdit()
-    {
-        if (state() != EditingState)
-            return;
-        QWidget *editor = indexWidget(currentIndex());
-        if (!editor)
-            editor = QApplication::focusWidget();
-        if (editor && isAncestorOf(editor)) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
 
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Sheet tabs with the workbook's tab colours as a band along each tab's edge.
+class SheetTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    static constexpr int kBand = 4;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTabBar::paintEvent(event);
+        QPainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            const QVariant color = tabData(i);
+            if (color.isValid()) {
+                const QRect tab = tabRect(i).adjusted(2, 0, -2, -2);
+                painter.fillRect(QRect(tab.left(), tab.bottom() - kBand + 1, tab.width(), kBand),
+                                 QColor::fromRgba(color.value<QRgb>()));
+            }
+        }
+    }
+};
+
 } // namespace
 
 TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
 {
-    m_table = new SheetTable(this);
+    m_table = new SheetGrid(m_look, this);
     m_table->setObjectName(QStringLiteral("dxSpreadSheet1Grid"));
     m_table->setModel(&m_model);
-    // Fixed row heights keep a sheet of a million rows cheap to show and scroll.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(20);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setDefaultSectionSize(80);
-    m_tabs = new QTabBar(this);
+    const char *const frozenNames[] = {"dxSpreadSheet1FrozenRows", "dxSpreadSheet1FrozenColumns",
+                                       "dxSpreadSheet1FrozenCorner"};
+    for (int i = 0; i < 3; ++i) {
+        SheetGrid *grid = new SheetGrid(m_look, m_table);
+        grid->setObjectName(QLatin1String(frozenNames[i]));
+        grid->setFocusPolicy(Qt::NoFocus);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFrameShape(QFrame::NoFrame);
+        grid->hide();
+        m_frozen[i] = grid;
+    }
+    // The rows' grid keeps the row numbers, the columns' and the corner's
+    // the column letters; each scrolls with the main grid the other way.
+    m_frozen[0]->horizontalHeader()->hide();
+    m_frozen[1]->verticalHeader()->hide();
+    m_frozen[2]->verticalHeader()->hide();
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen[0]->horizontalScrollBar(), &QScrollBar::valueChanged, m_table->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen[1]->verticalScrollBar(), &QScrollBar::valueChanged, m_table->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // A width or height the operator drags follows in the frozen grids.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying)
+            return;
+        for (SheetGrid *grid : m_frozen)
+            grid->horizontalHeader()->resizeSection(section, size);
+        placeFrozen();
+    });
+    connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying)
+            return;
+        for (SheetGrid *grid : m_frozen)
+            grid->verticalHeader()->resizeSection(section, size);
+        placeFrozen();
+    });
+
+    // Row heights are set only for the rows that differ from the sheet's
+    // default: a sheet of a million rows stays cheap to show and scroll.
+    for (SheetGrid *grid : {m_table, m_frozen[0], m_frozen[1], m_frozen[2]}) {
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setMinimumSectionSize(0);
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        grid->horizontalHeader()->setMinimumSectionSize(0);
+    }
+    m_tabs = new SheetTabBar(this);
     m_tabs->setObjectName(QStringLiteral("dxSpreadSheet1Tabs"));
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
@@ -61,9 +112,24 @@ TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_table, 1);
     layout->addWidget(m_tabs);
 
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { m_model.setActiveSheet(index); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab >= 0 && size_t(tab) < m_tabSheets.size())
+            m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
+    });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &TdxSpreadSheet::showTabs);
+    // A new sheet on display (a load, a tab, Clear) brings its own layout.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&TdxSpreadSheet::applyLayout));
+    // Rows and columns an edit adds take the sheet's sizes too.
+    connect(&m_model, &QAbstractItemModel::columnsInserted, this, qOverload<>(&TdxSpreadSheet::applyLayout));
+    connect(m_table, &SheetGrid::geometriesUpdated, this, &TdxSpreadSheet::placeFrozen);
     showTabs();
+    applyLayout();
+}
+
+TdxSpreadSheet::~TdxSpreadSheet()
+{
+    // The grids go before the model and the looks they draw from.
+    delete m_table;
 }
 
 void TdxSpreadSheet::showTabs()
@@ -71,9 +137,118 @@ void TdxSpreadSheet::showTabs()
     const QSignalBlocker blocker(m_tabs);
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);
-    for (const Sheet &sheet : m_model.workbook().sheets)
-        m_tabs->addTab(sheet.name);
-    m_tabs->setCurrentIndex(m_model.workbook().activeSheet);
+    m_tabSheets.clear();
+    const Workbook &book = m_model.workbook();
+    for (size_t i = 0; i < book.sheets.size(); ++i) {
+        const Sheet &sheet = book.sheets[i];
+        if (sheet.layout.state != SheetState::Visible && int(i) != book.activeSheet)
+            continue;
+        const int tab = m_tabs->addTab(sheet.name);
+        if (sheet.layout.tabColor)
+            m_tabs->setTabData(tab, QVariant::fromValue<QRgb>(*sheet.layout.tabColor));
+        m_tabSheets.push_back(int(i));
+        if (int(i) == book.activeSheet)
+            m_tabs->setCurrentIndex(tab);
+    }
+}
+
+void TdxSpreadSheet::applyLayout()
+{
+    m_look.update(m_table->viewport());
+    m_applying = true;
+    applyLayout(m_table);
+    // A frozen grid holds the model only while the sheet freezes its part:
+    // each grid's headers keep an entry per row, which a million-row sheet
+    // should pay for once.
+    const Sheet *sheet = m_model.activeSheet();
+    const bool rows = sheet && sheet->layout.frozenRows > 0, columns = sheet && sheet->layout.frozenColumns > 0;
+    const bool wanted[3] = {rows, columns, rows && columns};
+    for (int i = 0; i < 3; ++i) {
+        SheetGrid *grid = m_frozen[i];
+        const bool holds = grid->model() == &m_model;
+        if (wanted[i] && !holds) {
+            grid->setModel(&m_model);
+            grid->setSelectionModel(m_table->selectionModel());
+        } else if (!wanted[i] && holds) {
+            grid->setModel(nullptr);
+        }
+        if (wanted[i])
+            applyLayout(grid);
+    }
+    m_applying = false;
+    placeFrozen();
+}
+
+void TdxSpreadSheet::applyLayout(SheetGrid *grid)
+{
+    const SheetGeometry &geometry = m_look.geometry();
+    const int rows = m_model.rowCount(), columns = m_model.columnCount();
+    QHeaderView *across = grid->horizontalHeader();
+    QHeaderView *down = grid->verticalHeader();
+    across->setDefaultSectionSize(geometry.defaultColumnWidth());
+    down->setDefaultSectionSize(geometry.defaultRowHeight());
+    for (const SheetGeometry::Size &size : geometry.columnSizes())
+        for (auto c = int(size.first); c <= int(size.last) && c < columns; ++c) {
+            if (size.pixels == 0)
+                across->hideSection(c);
+            else
+                across->resizeSection(c, size.pixels);
+        }
+    for (const SheetGeometry::Size &size : geometry.rowSizes())
+        for (auto r = int(size.first); r <= int(size.last) && r < rows; ++r) {
+            if (size.pixels == 0)
+                down->hideSection(r);
+            else
+                down->resizeSection(r, size.pixels);
+        }
+    grid->clearSpans();
+    for (const CellRange &merge : geometry.merges()) {
+        if (int(merge.firstRow) >= rows || int(merge.firstColumn) >= columns)
+            continue;
+        const int height = std::min(int(merge.lastRow), rows - 1) - int(merge.firstRow) + 1;
+        const int width = std::min(int(merge.lastColumn), columns - 1) - int(merge.firstColumn) + 1;
+        if (height > 1 || width > 1)
+            grid->setSpan(int(merge.firstRow), int(merge.firstColumn), height, width);
+    }
+    grid->viewport()->update();
+}
+
+void TdxSpreadSheet::placeFrozen()
+{
+    const Sheet *sheet = m_model.activeSheet();
+    const int rows =
+        sheet ? int(std::min<std::uint32_t>(sheet->layout.frozenRows, std::uint32_t(m_model.rowCount()))) : 0;
+    const int columns =
+        sheet ? int(std::min<std::uint32_t>(sheet->layout.frozenColumns, std::uint32_t(m_model.columnCount()))) : 0;
+    QHeaderView *across = m_table->horizontalHeader();
+    QHeaderView *down = m_table->verticalHeader();
+    const int frame = m_table->frameWidth();
+    // Pixels the frozen rows and columns take, from the top and left.
+    const int height = rows > 0 ? down->sectionPosition(rows - 1) + down->sectionSize(rows - 1) : 0;
+    const int width = columns > 0 ? across->sectionPosition(columns - 1) + across->sectionSize(columns - 1) : 0;
+    const int left = frame + down->width(), top = frame + across->height();
+    const QRect viewport = m_table->viewport()->geometry();
+
+    m_frozen[0]->setVisible(rows > 0);
+    m_frozen[1]->setVisible(columns > 0);
+    m_frozen[2]->setVisible(rows > 0 && columns > 0);
+    if (rows > 0) {
+        m_frozen[0]->verticalHeader()->setFixedWidth(down->width());
+        m_frozen[0]->setGeometry(frame, top, down->width() + viewport.width(), height);
+        m_frozen[0]->horizontalScrollBar()->setValue(m_table->horizontalScrollBar()->value());
+    }
+    if (columns > 0) {
+        m_frozen[1]->horizontalHeader()->setFixedHeight(across->height());
+        m_frozen[1]->setGeometry(left, frame, width, across->height() + viewport.height());
+        m_frozen[1]->verticalScrollBar()->setValue(m_table->verticalScrollBar()->value());
+    }
+    if (rows > 0 && columns > 0) {
+        m_frozen[2]->horizontalHeader()->setFixedHeight(across->height());
+        m_frozen[2]->setGeometry(left, frame, width, across->height() + height);
+    }
+    for (SheetGrid *grid : m_frozen)
+        grid->raise();
+    m_frozen[2]->raise();
 }
 
 void TdxSpreadSheet::loadFromFile(const QString &path)
@@ -90,7 +265,7 @@ void TdxSpreadSheet::loadFromFile(const QString &path)
 
 void TdxSpreadSheet::commitOpenEdit()
 {
-    static_cast<SheetTable *>(m_table)->commitOpenEdit();
+    m_table->commitOpenEdit();
 }
 
 void TdxSpreadSheet::clear()

@@ -1,25 +1,39 @@
 #pragma once
 
+#include "sheetgrid.h"
 #include "workbookmodel.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QTabBar;
 class QTableView;
 
 namespace wifv {
 
-// The spreadsheet view: the active sheet as an editable grid, with the sheet
-// tabs along the bottom to switch the active sheet.
+// The spreadsheet view: the active sheet as an editable grid drawn with the
+// workbook's looks, with the sheet tabs along the bottom to switch the
+// active sheet. A frozen pane's rows and columns are grids of their own laid
+// over the main one, scrolling with it in the other direction only.
 class TdxSpreadSheet : public QWidget {
     Q_OBJECT
 public:
     explicit TdxSpreadSheet(QWidget *parent);
+    ~TdxSpreadSheet() override;
 
     WorkbookModel &model() { return m_model; }
     const Workbook &workbook() const { return m_model.workbook(); }
     QTableView *table() const { return m_table; }
     QTabBar *tabs() const { return m_tabs; }
+    const SheetLook &look() const { return m_look; }
+    // The sheet each tab stands for: hidden sheets have no tab.
+    const std::vector<int> &tabSheets() const { return m_tabSheets; }
+    // The grids over the main one holding the frozen rows, the frozen
+    // columns and the corner of both; hidden while the sheet freezes none.
+    QTableView *frozenRows() const { return m_frozen[0]; }
+    QTableView *frozenColumns() const { return m_frozen[1]; }
+    QTableView *frozenCorner() const { return m_frozen[2]; }
 
     // Reads the file whole, then parses it with the wait cursor on; the
     // workbook on display is replaced only when all of that succeeds.
@@ -31,9 +45,16 @@ public:
 
 private:
     void showTabs();
+    void applyLayout();
+    void applyLayout(SheetGrid *grid);
+    void placeFrozen();
     WorkbookModel m_model;
-    QTableView *m_table;
+    SheetLook m_look{m_model};
+    SheetGrid *m_table;
+    SheetGrid *m_frozen[3];
     QTabBar *m_tabs;
+    std::vector<int> m_tabSheets;
+    bool m_applying = false; // sizes being set from the sheet, not dragged
 };
 
 } // namespace wifv

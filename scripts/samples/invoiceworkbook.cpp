@@ -117,10 +117,32 @@ struct Formats {
     lxw_format *date = nullptr;
     lxw_format *price = nullptr;
     lxw_format *caption = nullptr;
+    // The supplier's own look, with captions: a title band, a filled heading
+    // over the lines, ruled lines and a total row set off by a rule.
+    bool dressed = false;
+    std::uint32_t totalRow = 0;
+    lxw_format *title = nullptr;
+    lxw_format *heading = nullptr;
+    lxw_format *headingRight = nullptr;
+    lxw_format *line = nullptr;
+    lxw_format *lineDate = nullptr;
+    lxw_format *linePrice = nullptr;
+    lxw_format *total = nullptr;
+    lxw_format *totalPrice = nullptr;
 
-    lxw_format *of(CellStyle style) const
+    lxw_format *of(const Cell &cell) const
     {
-        switch (style) {
+        if (dressed) {
+            if (cell.row == 0 && cell.column == 0)
+                return title;
+            if (cell.row == kHeadingRow)
+                return cell.column == kPriceColumn ? headingRight : heading;
+            if (cell.row >= kFirstLineRow && cell.row < totalRow)
+                return cell.style == CellStyle::Date ? lineDate : cell.style == CellStyle::Price ? linePrice : line;
+            if (cell.row == totalRow)
+                return cell.style == CellStyle::Price ? totalPrice : total;
+        }
+        switch (cell.style) {
         case CellStyle::Date: return date;
         case CellStyle::Price: return price;
         case CellStyle::Caption: return caption;
@@ -130,9 +152,74 @@ struct Formats {
     }
 };
 
+constexpr lxw_color_t kNavy = 0x1F4E78;
+constexpr lxw_color_t kBand = 0x2F5597;
+constexpr lxw_color_t kRule = 0xA6A6A6;
+constexpr lxw_color_t kTotalFill = 0xDDEBF7;
+
+lxw_format *ruled(lxw_workbook *workbook, const char *numberFormat = nullptr)
+{
+    lxw_format *format = workbook_add_format(workbook);
+    format_set_border(format, LXW_BORDER_THIN);
+    format_set_border_color(format, kRule);
+    if (numberFormat)
+        format_set_num_format(format, numberFormat);
+    return format;
+}
+
+void dress(lxw_workbook *workbook, Formats &formats, const InvoiceWorkbook &invoice)
+{
+    formats.dressed = true;
+    formats.totalRow = std::uint32_t(kFirstLineRow + std::uint32_t(invoice.lineCount));
+    formats.title = workbook_add_format(workbook);
+    format_set_bold(formats.title);
+    format_set_font_size(formats.title, 16);
+    format_set_font_color(formats.title, LXW_COLOR_WHITE);
+    format_set_bg_color(formats.title, kNavy);
+    format_set_align(formats.title, LXW_ALIGN_VERTICAL_CENTER);
+
+    formats.heading = workbook_add_format(workbook);
+    format_set_bold(formats.heading);
+    format_set_font_color(formats.heading, LXW_COLOR_WHITE);
+    format_set_bg_color(formats.heading, kBand);
+    format_set_border(formats.heading, LXW_BORDER_THIN);
+    format_set_border_color(formats.heading, kNavy);
+    format_set_align(formats.heading, LXW_ALIGN_VERTICAL_CENTER);
+    formats.headingRight = workbook_add_format(workbook);
+    format_set_bold(formats.headingRight);
+    format_set_font_color(formats.headingRight, LXW_COLOR_WHITE);
+    format_set_bg_color(formats.headingRight, kBand);
+    format_set_border(formats.headingRight, LXW_BORDER_THIN);
+    format_set_border_color(formats.headingRight, kNavy);
+    format_set_align(formats.headingRight, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_align(formats.headingRight, LXW_ALIGN_RIGHT);
+
+    formats.line = ruled(workbook);
+    formats.lineDate = ruled(workbook, invoice.dateFormat.c_str());
+    format_set_align(formats.lineDate, LXW_ALIGN_CENTER);
+    formats.linePrice = ruled(workbook, invoice.priceFormat.empty() ? nullptr : invoice.priceFormat.c_str());
+
+    formats.total = workbook_add_format(workbook);
+    format_set_bold(formats.total);
+    format_set_bg_color(formats.total, kTotalFill);
+    format_set_top(formats.total, LXW_BORDER_MEDIUM);
+    format_set_top_color(formats.total, kNavy);
+    format_set_bottom(formats.total, LXW_BORDER_DOUBLE);
+    format_set_bottom_color(formats.total, kNavy);
+    formats.totalPrice = workbook_add_format(workbook);
+    format_set_bold(formats.totalPrice);
+    format_set_bg_color(formats.totalPrice, kTotalFill);
+    format_set_top(formats.totalPrice, LXW_BORDER_MEDIUM);
+    format_set_top_color(formats.totalPrice, kNavy);
+    format_set_bottom(formats.totalPrice, LXW_BORDER_DOUBLE);
+    format_set_bottom_color(formats.totalPrice, kNavy);
+    if (!invoice.priceFormat.empty())
+        format_set_num_format(formats.totalPrice, invoice.priceFormat.c_str());
+}
+
 lxw_error writeCell(lxw_worksheet *sheet, const Cell &cell, const Formats &formats)
 {
-    lxw_format *format = formats.of(cell.style);
+    lxw_format *format = formats.of(cell);
     if (const auto *text = std::get_if<std::string>(&cell.value))
         return worksheet_write_string(sheet, cell.row, cell.column, text->c_str(), format);
     if (const auto *number = std::get_if<double>(&cell.value))
@@ -180,10 +267,37 @@ void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
     }
     formats.caption = workbook_add_format(workbook);
     format_set_bold(formats.caption);
+    if (invoice.captions && invoice.header)
+        dress(workbook, formats, invoice);
+    // Row heights and the title band, set row by row ahead of the cells: in
+    // the writer's constant-memory mode a row cannot be gone back to.
+    lxw_row_t nextRow = 0;
+    auto dressRowsTo = [&](lxw_row_t last) {
+        for (; formats.dressed && nextRow <= last && nextRow <= kHeadingRow; ++nextRow) {
+            const lxw_row_t row = nextRow;
+            if (row == 0) {
+                worksheet_set_row(sheet, 0, 30, nullptr);
+                for (lxw_col_t column = 1; column <= kPriceColumn; ++column)
+                    worksheet_write_blank(sheet, 0, column, formats.title);
+            } else if (row == kHeadingRow) {
+                worksheet_set_row(sheet, row, 20, nullptr);
+            } else if (row != kSupplierRow && row != kCustomerRow - 1 && row != kCustomerRow && row != kNumberRow &&
+                       row != kDateRow) {
+                // The empty rows between the header's blocks are narrow
+                // spacers, so the lines come into sight with the header.
+                worksheet_set_row(sheet, row, 4.5, nullptr);
+            }
+        }
+    };
 
     forEachCell(invoice, [&](const Cell &cell) {
+        dressRowsTo(cell.row);
         if (const lxw_error error = writeCell(sheet, cell, formats); error != LXW_NO_ERROR)
             throw std::runtime_error(std::string("cannot write a cell: ") + lxw_strerror(error));
+        // The total row's rules run under the columns between its two cells.
+        if (formats.dressed && cell.row == formats.totalRow && cell.column == 0)
+            for (lxw_col_t column = 1; column < kPriceColumn; ++column)
+                worksheet_write_blank(sheet, cell.row, column, formats.total);
     });
     if (invoice.captions) {
         worksheet_set_column(sheet, 0, 0, 18, nullptr);

@@ -1,6 +1,6 @@
 // Start-up and view benchmark of the whole program.
 //
-//   wimport-viewbench [FILE]
+//   wimport-viewbench [FILE [--shot PNG]]
 //
 // Starts the program's windows as the program does (the same preparation,
 // the four long-lived objects in their order, the main window shown), and
@@ -8,7 +8,9 @@
 // opens the import window, loads the workbook as the operator's Load does,
 // and scrolls the grid to the middle, to the end and back to the top,
 // painting each position; it reports each step's time and the process's
-// memory, with the workbook on screen. Run it under a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
+// memory, with the workbook on screen. With --shot, it saves a picture of
+// the import window with the workbook loaded, before scrolling. Run it under
+// a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 #include "longlivedobjects.h"
 #include "pgenvironment.h"
 #include "spreadsheetview.h"
@@ -99,6 +101,8 @@ int main(int argc, char **argv)
     };
     std::printf("| view step | ms |\n|---|---|\n");
     step("load and show", [&] { window->LoadWorkbook(QString::fromLocal8Bit(argv[1])); });
+    if (argc >= 4 && std::strcmp(argv[2], "--shot") == 0 && !window->grab().save(QString::fromLocal8Bit(argv[3])))
+        return 1;
     QScrollBar *bar = table->verticalScrollBar();
     step("scroll to the middle", [&] { bar->setValue(bar->maximum() / 2); });
     step("scroll one page", [&] { bar->setValue(bar->value() + bar->pageStep()); });

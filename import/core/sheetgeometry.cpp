@@ -1,0 +1,105 @@
+#include "sheetgeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wifv {
+
+int columnWidthPixels(double characters, int mdw)
+{
+    if (mdw <= 0 || !(characters > 0))
+        return 0;
+    const double units = std::trunc((256 * characters + std::trunc(128.0 / mdw)) / 256 * mdw);
+    return int(std::min(units, 65535.0));
+}
+
+int defaultColumnWidthPixels(const SheetLayout &layout, int mdw)
+{
+    if (layout.defaultColumnWidth)
+        return columnWidthPixels(*layout.defaultColumnWidth, mdw);
+    const double pixels = std::max(0.0, layout.baseColumnWidth) * mdw + 5;
+    return int(std::ceil(std::min(pixels, 65535.0) / 8)) * 8;
+}
+
+int rowHeightPixels(double points, double dpi)
+{
+    if (!(points > 0))
+        return 0;
+    return int(std::lround(std::min(points, 409.5) * dpi / 72));
+}
+
+std::uint16_t effectiveStyle(const SheetLayout &layout, const std::optional<Cell> &cell, std::uint32_t row,
+                             std::uint32_t column)
+{
+    if (cell)
+        return cell->style;
+    const auto r = std::lower_bound(layout.rows.begin(), layout.rows.end(), row,
+                                    [](const RowFormat &f, std::uint32_t at) { return f.row < at; });
+    if (r != layout.rows.end() && r->row == row && r->style)
+        return *r->style;
+    const auto c = std::upper_bound(layout.columns.begin(), layout.columns.end(), column,
+                                    [](std::uint32_t at, const ColumnSpan &s) { return at < s.first; });
+    if (c != layout.columns.begin() && std::prev(c)->last >= column)
+        return std::prev(c)->style;
+    return 0;
+}
+
+SheetGeometry::SheetGeometry(const SheetLayout &layout, int mdw, double dpi)
+    : m_defaultWidth(defaultColumnWidthPixels(layout, mdw)),
+      m_defaultHeight(rowHeightPixels(layout.defaultRowHeight, dpi)),
+      m_merges(layout.merges)
+{
+    for (const ColumnSpan &span : layout.columns) {
+        const int pixels = span.hidden ? 0 : span.width ? columnWidthPixels(*span.width, mdw) : m_defaultWidth;
+        if (pixels != m_defaultWidth)
+            m_columns.push_back({span.first, std::max(span.first, span.last), pixels});
+    }
+    for (const RowFormat &format : layout.rows) {
+        const int pixels = format.hidden ? 0 : format.height ? rowHeightPixels(*format.height, dpi) : m_defaultHeight;
+        if (pixels != m_defaultHeight)
+            m_rows.push_back({format.row, format.row, pixels});
+    }
+    std::sort(m_merges.begin(), m_merges.end(),
+              [](const CellRange &a, const CellRange &b) { return a.firstRow < b.firstRow; });
+    std::uint32_t reach = 0;
+    for (const CellRange &merge : m_merges) {
+        reach = std::max(reach, merge.lastRow);
+        m_reachRow.push_back(reach);
+    }
+}
+
+int SheetGeometry::sizeAt(const std::vector<Size> &sizes, std::uint32_t index, int otherwise)
+{
+    const auto it = std::upper_bound(sizes.begin(), sizes.end(), index,
+                                     [](std::uint32_t at, const Size &s) { return at < s.first; });
+    if (it != sizes.begin() && std::prev(it)->last >= index)
+        return std::prev(it)->pixels;
+    return otherwise;
+}
+
+int SheetGeometry::columnWidth(std::uint32_t column) const
+{
+    return sizeAt(m_columns, column, m_defaultWidth);
+}
+
+int SheetGeometry::rowHeight(std::uint32_t row) const
+{
+    return sizeAt(m_rows, row, m_defaultHeight);
+}
+
+std::optional<CellRange> SheetGeometry::mergeAt(std::uint32_t row, std::uint32_t column) const
+{
+    // Merges starting at or above the row, walked upwards while one of them
+    // can still reach down to it.
+    auto i = size_t(std::upper_bound(m_merges.begin(), m_merges.end(), row,
+                                     [](std::uint32_t at, const CellRange &m) { return at < m.firstRow; }) -
+                    m_merges.begin());
+    while (i > 0 && m_reachRow[i - 1] >= row) {
+        --i;
+        if (m_merges[i].contains(row, column))
+            return m_merges[i];
+    }
+    return std::nullopt;
+}
+
+} // namespace wifv

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "workbook.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace wifv {
+
+// A column width in characters as pixels, the way spreadsheet programs round
+// it: mdw is the maximum digit width of the workbook's default font in pixels.
+int columnWidthPixels(double characters, int mdw);
+// The width of a column that no cols entry sets: defaultColWidth when the
+// sheet has one, else baseColWidth digits and 5 pixels of margin and grid
+// line, rounded up to a multiple of 8 pixels.
+int defaultColumnWidthPixels(const SheetLayout &layout, int mdw);
+// A row height in points as pixels at dpi dots per inch.
+int rowHeightPixels(double points, double dpi);
+
+// The format a cell shows with: a stored cell's own; for a position with no
+// stored cell, its row's format when the row has one, else its column's.
+std::uint16_t effectiveStyle(const SheetLayout &layout, const std::optional<Cell> &cell, std::uint32_t row,
+                             std::uint32_t column);
+
+// How one sheet is laid out in pixels, worked out once per sheet and screen:
+// sizes of columns and rows (0 for hidden ones) and the merged areas.
+class SheetGeometry {
+public:
+    SheetGeometry() = default;
+    SheetGeometry(const SheetLayout &layout, int mdw, double dpi);
+
+    int defaultColumnWidth() const { return m_defaultWidth; }
+    int defaultRowHeight() const { return m_defaultHeight; }
+    int columnWidth(std::uint32_t column) const;
+    int rowHeight(std::uint32_t row) const;
+
+    // The columns and rows whose size differs from the default, in order:
+    // a view needs to set only these.
+    struct Size {
+        std::uint32_t first, last; // inclusive
+        int pixels;                // 0: hidden
+    };
+    const std::vector<Size> &columnSizes() const { return m_columns; }
+    const std::vector<Size> &rowSizes() const { return m_rows; }
+
+    // The merged area covering a cell; none when the cell is not merged.
+    std::optional<CellRange> mergeAt(std::uint32_t row, std::uint32_t column) const;
+    const std::vector<CellRange> &merges() const { return m_merges; }
+
+private:
+    static int sizeAt(const std::vector<Size> &sizes, std::uint32_t index, int otherwise);
+
+    int m_defaultWidth = 64;
+    int m_defaultHeight = 20;
+    std::vector<Size> m_columns;
+    std::vector<Size> m_rows;
+    std::vector<CellRange> m_merges;       // ordered by first row
+    std::vector<std::uint32_t> m_reachRow; // per merge: the largest last row of it and those before it
+};
+
+} // namespace wifv
