@@ -277,7 +277,8 @@ void TestInvoice::borderedEmptyCells()
     const Workbook book = readXlsx(bordered);
     for (const QString &ref : blanks) {
         const qsizetype digits = ref.indexOf(QRegularExpression(QStringLiteral("\\d")));
-        const auto cell = book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
+        const auto cell =
+            book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
         QVERIFY2(cell && cell->kind == CellKind::Empty, qPrintable(ref));
     }
     auto document = [](const QByteArray &package) {
