@@ -3,6 +3,7 @@
 #include "regional.h"
 #include "workbook.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -32,5 +33,11 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional);
 // other character as itself.
 QString invoiceJson(const Invoice &invoice);
 void appendJsonString(QString &out, const QString &text);
+
+// The document of the active sheet as UTF-8, written straight from the
+// cells: the checks of readInvoice in the same order, and the text of
+// invoiceJson(readInvoice(book, regional)) without an Invoice or a UTF-16
+// text in between.
+QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regional);
 
 } // namespace wifv
