@@ -386,159 +386,19 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
 
 namespace {
 
-// How one UTF-16 unit of a text is written: the escape's letter for the
-// short escapes, or one of these.
-enum : char { kPlain = 0, kPair = 1, kControl = 2, kLone = 3 };
-
-char jsonClass(const QChar *p, qsizetype i, qsizetype n)
-{
-    const char16_t c = p[i].unicode();
-    if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/' && (c < 0xD800 || c > 0xDFFF))
-        return kPlain;
-    switch (c) {
-    case u'"': return '"';
-    case u'\\': return '\\';
-    case u'/': return '/';
-    case u'\b': return 'b';
-    case u'\t': return 't';
-    case u'\n': return 'n';
-    case u'\f': return 'f';
-    case u'\r': return 'r';
-    default: break;
-    }
-    if (c < 0x20)
-        return kControl;
-    if (c <= 0xDBFF && i + 1 < n && p[i + 1].isLowSurrogate())
-        return kPair;
-    return kLone;
-}
-
-// The characters a text takes as a JSON string, quotes included.
-qsizetype jsonStringSize(const QString &text)
-{
-    const QChar *p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype size = 2 + n;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = jsonClass(p, i, n);
-        if (c == kPair)
-            ++i;
-        else if (c == kControl)
-            size += 5; // \u00XX for one unit
-        else if (c != kPlain && c != kLone)
-            size += 1; // a backslash and a letter
-    }
-    return size;
-}
-
-// Writes a text as a JSON string at `out`; returns where it ends. Runs of
-// characters that stand as themselves are copied whole.
-QChar *writeJsonString(QChar *out, const QString &text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    const QChar *p = text.constData();
-    const qsizetype n = text.size();
-    *out++ = u'"';
-    qsizetype plain = 0; // start of the run written as it is
-    auto flush = [&](qsizetype to) {
-        std::copy(p + plain, p + to, out);
-        out += to - plain;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = jsonClass(p, i, n);
-        if (c == kPlain)
-            continue;
-        if (c == kPair) {
-            ++i; // a whole pair stays as it is
-            continue;
-        }
-        flush(i);
-        plain = i + 1;
-        if (c == kLone) {
-            *out++ = QChar(0xFFFD); // a lone surrogate has no UTF-8 form
-        } else if (c == kControl) {
-            // Raw control characters would make the document invalid JSON.
-            const char16_t u = p[i].unicode();
-            for (char e : {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15]})
-                *out++ = QLatin1Char(e);
-        } else {
-            *out++ = u'\\';
-            *out++ = QLatin1Char(c);
-        }
-    }
-    flush(n);
-    *out++ = u'"';
-    return out;
-}
-
-QChar *writeLatin1(QChar *out, std::string_view text)
-{
-    for (char c : text)
-        *out++ = QLatin1Char(c);
-    return out;
-}
-
-} // namespace
-
-void appendJsonString(QString &out, const QString &text)
-{
-    const qsizetype old = out.size();
-    out.resize(old + jsonStringSize(text));
-    writeJsonString(out.data() + old, text);
-}
-
-QString invoiceJson(const Invoice &invoice)
-{
-    // The exact length is worked out first, so the text is allocated once
-    // and written in place.
-    static constexpr std::string_view header[] = {"{\"cuiVintra\":", ",\"cuiEu\":", ",\"dataFact\":", ",\"nrFact\":"};
-    static constexpr std::string_view line[] = {
-        "{\"com_int\":", ",\"client\":", ",\"tour\":", ",\"data_sf_tour\":", ",\"pret\":"};
-    static constexpr std::string_view poz = ",\"poz\":[", end = "]}";
-    const QString *headerValues[] = {&invoice.cuiVintra, &invoice.cuiEu, &invoice.dataFact, &invoice.nrFact};
-    auto lineValues = [](const InvoiceLine &l) {
-        return std::array<const QString *, 5>{&l.com_int, &l.client, &l.tour, &l.data_sf_tour, &l.pret};
-    };
-
-    qsizetype size = qsizetype(poz.size()) + qsizetype(end.size());
-    for (int k = 0; k < 4; ++k)
-        size += qsizetype(header[k].size()) + jsonStringSize(*headerValues[k]);
-    qsizetype lineKeys = 1; // the closing brace
-    for (const std::string_view &key : line)
-        lineKeys += qsizetype(key.size());
-    for (const InvoiceLine &l : invoice.poz) {
-        size += lineKeys;
-        for (const QString *value : lineValues(l))
-            size += jsonStringSize(*value);
-    }
-    size += qsizetype(invoice.poz.size() > 0 ? invoice.poz.size() - 1 : 0); // commas between lines
-
-    QString out(size, Qt::Uninitialized);
-    QChar *at = out.data();
-    for (int k = 0; k < 4; ++k)
-        at = writeJsonString(writeLatin1(at, header[k]), *headerValues[k]);
-    at = writeLatin1(at, poz);
-    bool first = true;
-    for (const InvoiceLine &l : invoice.poz) {
-        if (!first)
-            *at++ = u',';
-        first = false;
-        const auto values = lineValues(l);
-        for (size_t k = 0; k < values.size(); ++k)
-            at = writeJsonString(writeLatin1(at, line[k]), *values[k]);
-        *at++ = u'}';
-    }
-    at = writeLatin1(at, end);
-    Q_ASSERT(at == out.constData() + size);
-    return out;
-}
-
-namespace {
-
 constexpr std::string_view kHeaderKeys[] = {"{\"cuiVintra\":", ",\"cuiEu\":", ",\"dataFact\":", ",\"nrFact\":"};
 constexpr std::string_view kLineKeys[] = {
     "{\"com_int\":", ",\"client\":", ",\"tour\":", ",\"data_sf_tour\":", ",\"pret\":"};
 constexpr std::string_view kPozKey = ",\"poz\":[", kDocumentEnd = "]}";
+
+// The four header members, in their order.
+void writeHeader(JsonWriter &out, const std::array<const QString *, 4> &values)
+{
+    for (size_t k = 0; k < values.size(); ++k) {
+        out.raw(kHeaderKeys[k]);
+        out.string(*values[k]);
+    }
+}
 
 // The JSON strings of date and time cells, kept by serial number: the lines
 // of an invoice repeat a few dates, and working one out takes a pattern's
@@ -637,11 +497,7 @@ QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regiona
     const SheetText sheet(book, regional);
     const Layout layout = readLayout(sheet, book, regional);
     JsonWriter out;
-    const QString *header[] = {&layout.cuiVintra, &layout.cuiEu, &layout.dataFact, &layout.nrFact};
-    for (size_t k = 0; k < std::size(header); ++k) {
-        out.raw(kHeaderKeys[k]);
-        out.string(*header[k]);
-    }
+    writeHeader(out, {&layout.cuiVintra, &layout.cuiEu, &layout.dataFact, &layout.nrFact});
     out.raw(kPozKey);
     // The room for the lines is estimated from the first few, so the text
     // grows at most once or twice, whatever sizes the file declares.
@@ -665,6 +521,34 @@ QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regiona
     }
     out.raw(kDocumentEnd);
     return out.take();
+}
+
+QString invoiceJson(const Invoice &invoice)
+{
+    JsonWriter out;
+    writeHeader(out, {&invoice.cuiVintra, &invoice.cuiEu, &invoice.dataFact, &invoice.nrFact});
+    out.raw(kPozKey);
+    bool first = true;
+    for (const InvoiceLine &l : invoice.poz) {
+        if (!first)
+            out.raw(",");
+        first = false;
+        const QString *values[] = {&l.com_int, &l.client, &l.tour, &l.data_sf_tour, &l.pret};
+        for (size_t k = 0; k < std::size(values); ++k) {
+            out.raw(kLineKeys[k]);
+            out.string(*values[k]);
+        }
+        out.raw("}");
+    }
+    out.raw(kDocumentEnd);
+    return QString::fromUtf8(out.take());
+}
+
+void appendJsonString(QString &out, const QString &text)
+{
+    JsonWriter json;
+    json.string(text);
+    out += QString::fromUtf8(json.take());
 }
 
 } // namespace wifv

@@ -28,16 +28,16 @@ QString removeFiscalPrefix(const QString &text);
 // check raises its message.
 Invoice readInvoice(const Workbook &book, const RegionalSettings &regional);
 
+// The document of the active sheet as UTF-8, written straight from the
+// cells, without an Invoice or a UTF-16 text in between: the checks of
+// readInvoice in the same order, then the text invoiceJson writes for the
+// invoice it reads. This is what Importa sends.
+QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regional);
+
 // The document's text: no whitespace; \" \\ \/ \b \t \n \f \r escaped, the
 // other control characters as \u00XX, a lone surrogate as U+FFFD, every
 // other character as itself.
 QString invoiceJson(const Invoice &invoice);
 void appendJsonString(QString &out, const QString &text);
-
-// The document of the active sheet as UTF-8, written straight from the
-// cells: the checks of readInvoice in the same order, and the text of
-// invoiceJson(readInvoice(book, regional)) without an Invoice or a UTF-16
-// text in between.
-QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regional);
 
 } // namespace wifv
