@@ -84,9 +84,12 @@ Workbook oddInvoice()
     const std::uint32_t notUtf8 = book.strings.add(std::string_view("bytes \xC3( \xED\xA0\x80 \xF5\x80 \xE2\x82"));
     const std::uint32_t error = book.strings.add(std::string_view("#N/A"));
     using namespace std::string_view_literals;
-    const std::uint32_t nul = book.strings.add("\xEF\xBB\xBF\xEF\xBB\xBF" "a NUL \0 within"sv);
+    const std::uint32_t nul = book.strings.add("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                               "a NUL \0 within"sv);
     auto cell = [](CellKind kind, std::uint16_t style, double number = 0, std::uint32_t text = 0,
-                   ResultKind result = ResultKind::None) { return Cell{kind, result, style, text, number}; };
+                   ResultKind result = ResultKind::None) {
+        return Cell{kind, result, style, text, number};
+    };
     const Cell edits[] = {
         cell(CellKind::Text, bordered, 0, typed),
         cell(CellKind::Empty, bordered),
@@ -382,7 +385,8 @@ void TestInvoice::borderedEmptyCells()
     const Workbook book = readXlsx(bordered);
     for (const QString &ref : blanks) {
         const qsizetype digits = ref.indexOf(QRegularExpression(QStringLiteral("\\d")));
-        const auto cell = book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
+        const auto cell =
+            book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
         QVERIFY2(cell && cell->kind == CellKind::Empty, qPrintable(ref));
     }
     auto document = [](const QByteArray &package) {
@@ -401,12 +405,11 @@ void TestInvoice::documentFromTheSheet_data()
     QTest::addColumn<QString>("shortDate");
     QTest::addColumn<QString>("longTime");
     QTest::newRow("comma") << QChar(u',') << "dd.MM.yyyy"
-                                   << "HH:mm:ss";
+                           << "HH:mm:ss";
     QTest::newRow("point, AM/PM") << QChar(u'.') << "M/d/yyyy"
-                                          << "h:mm:ss tt";
-    QTest::newRow("Arabic separator, quoted pattern text")
-        << QChar(0x066B) << "yyyy'\"'MM'\\'dd"
-        << "HH' h 'mm";
+                                  << "h:mm:ss tt";
+    QTest::newRow("Arabic separator, quoted pattern text") << QChar(0x066B) << "yyyy'\"'MM'\\'dd"
+                                                           << "HH' h 'mm";
     QTest::newRow("separator to escape") << QChar(u'/') << "d/M/yy"
                                          << "H:m:s";
     QTest::newRow("lone surrogate separator") << QChar(0xDC00) << "dd.MM.yyyy"
@@ -450,11 +453,13 @@ void TestInvoice::documentFromTheSheetChecks_data()
     InvoiceCells noHeading = validInvoice();
     noHeading.remove("A25");
     noHeading.remove("A8");
-    QTest::newRow("fiscal code before the heading") << noHeading << "factura nu contine codul fiscal \"Vintra\"=4417209583";
+    QTest::newRow("fiscal code before the heading")
+        << noHeading << "factura nu contine codul fiscal \"Vintra\"=4417209583";
     InvoiceCells heading = validInvoice();
     heading["A25"] = QStringLiteral("Reservation");
     heading.remove("B22");
-    QTest::newRow("heading before the number") << heading << "Fiserul nu contine \"Reservation №\" in coloana A randul 25";
+    QTest::newRow("heading before the number")
+        << heading << "Fiserul nu contine \"Reservation №\" in coloana A randul 25";
     InvoiceCells number = validInvoice();
     number.remove("B22");
     number.remove("B23");

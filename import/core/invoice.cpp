@@ -327,9 +327,9 @@ bool cellContains(const Workbook &book, const std::optional<Cell> &cell, const R
 {
     if (!cell || cell->kind == CellKind::Empty)
         return false;
-    const bool text = cell->kind == CellKind::Text || cell->kind == CellKind::Error ||
-                      (cell->kind == CellKind::Formula &&
-                       (cell->result == ResultKind::Text || cell->result == ResultKind::Error));
+    const bool text =
+        cell->kind == CellKind::Text || cell->kind == CellKind::Error ||
+        (cell->kind == CellKind::Formula && (cell->result == ResultKind::Text || cell->result == ResultKind::Error));
     if (text) {
         const std::string_view utf8 = book.strings.utf8(cell->text);
         if (isValidUtf8(utf8))
@@ -373,8 +373,8 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
 {
     const SheetText sheet(book, regional);
     Layout layout = readLayout(sheet, book, regional);
-    Invoice invoice{std::move(layout.cuiVintra), std::move(layout.cuiEu), std::move(layout.dataFact),
-                    std::move(layout.nrFact), {}};
+    Invoice invoice{
+        std::move(layout.cuiVintra), std::move(layout.cuiEu), std::move(layout.dataFact), std::move(layout.nrFact), {}};
     invoice.poz.reserve(size_t(layout.marker - kFirstLineRow));
     for (int row = kFirstLineRow; row < layout.marker; ++row) {
         const Sheet::Row cells = sheet.row(row);

@@ -399,8 +399,7 @@ int main(int argc, char **argv)
             const double documentMiB = double(documentBytes) / (1024 * 1024);
             std::printf("\ndocument   %zu bytes of UTF-8 (%.1f MiB); reading + JSON takes %.2f x the load's time and "
                         "%.2f x the document above the workbook\n",
-                        documentBytes, documentMiB, read.median() / load.median(),
-                        read.aboveMiB / documentMiB);
+                        documentBytes, documentMiB, read.median() / load.median(), read.aboveMiB / documentMiB);
         }
         return 0;
     } catch (const wifv::Error &e) {
