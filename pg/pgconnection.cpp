@@ -330,22 +330,24 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
 pg::Result PgConnection::execute(const QString &sql, const std::vector<std::optional<QString>> &params,
                                  ParameterType type)
 {
+    std::vector<std::optional<QByteArray>> utf8;
+    utf8.reserve(params.size());
+    for (const auto &p : params)
+        utf8.push_back(p ? std::optional<QByteArray>(serverText(*p)) : std::nullopt);
+    return executeUtf8(sql, utf8, type);
+}
+
+pg::Result PgConnection::executeUtf8(const QString &sql, const std::vector<std::optional<QByteArray>> &params,
+                                     ParameterType type)
+{
     constexpr Oid kTextType = 25;
     constexpr Oid kUnresolvedType = 0;
     Use use(*this);
     const QByteArray statement = serverText(sql);
-    std::vector<QByteArray> storage;
-    storage.reserve(params.size());
     std::vector<const char *> values;
     values.reserve(params.size());
-    for (const auto &p : params) {
-        if (p) {
-            storage.push_back(serverText(*p));
-            values.push_back(storage.back().constData());
-        } else {
-            values.push_back(nullptr);
-        }
-    }
+    for (const auto &p : params)
+        values.push_back(p ? p->constData() : nullptr);
     const std::vector<Oid> types(values.size(), type == ParameterType::Text ? kTextType : kUnresolvedType);
     pg::Result result(PQexecParams(m_conn.get(), statement.constData(), static_cast<int>(values.size()), types.data(),
                                    values.data(), nullptr, nullptr, 0));

@@ -71,6 +71,10 @@ public:
     // host.
     pg::Result execute(const QString &sql, const std::vector<std::optional<QString>> &params,
                        ParameterType type = ParameterType::Untyped);
+    // The same with values already in UTF-8: libpq is handed each value's own
+    // bytes, not a copy. A QByteArray ends in a NUL, as libpq wants of text.
+    pg::Result executeUtf8(const QString &sql, const std::vector<std::optional<QByteArray>> &params,
+                           ParameterType type = ParameterType::Untyped);
 
 private:
     struct Attempt;

@@ -1,6 +1,7 @@
 #include "pgquery.h"
 
 #include "errors.h"
+#include "unicodetext.h"
 
 namespace wifv {
 
@@ -142,17 +143,49 @@ void PgQuery::setParam(const QString &name, const QString &value)
     m_values[static_cast<size_t>(i)] = value;
 }
 
-std::optional<QString> PgQuery::param(const QString &name) const
+void PgQuery::setParamUtf8(const QString &name, const QByteArray &utf8)
 {
     const qsizetype i = paramIndex(name);
     if (i < 0)
+        throw Error(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, name));
+    m_values[static_cast<size_t>(i)] = utf8;
+}
+
+std::optional<QString> PgQuery::param(const QString &name) const
+{
+    const qsizetype i = paramIndex(name);
+    if (i < 0 || !m_values[static_cast<size_t>(i)])
         return std::nullopt;
-    return m_values[static_cast<size_t>(i)];
+    const auto &value = *m_values[static_cast<size_t>(i)];
+    if (const auto *utf8 = std::get_if<QByteArray>(&value))
+        return QString::fromUtf8(*utf8);
+    return std::get<QString>(value);
+}
+
+std::optional<QByteArray> PgQuery::paramUtf8(const QString &name) const
+{
+    const qsizetype i = paramIndex(name);
+    if (i < 0 || !m_values[static_cast<size_t>(i)])
+        return std::nullopt;
+    if (const auto *utf8 = std::get_if<QByteArray>(&*m_values[static_cast<size_t>(i)]))
+        return *utf8;
+    return std::nullopt;
 }
 
 pg::Result PgQuery::run()
 {
-    return m_connection->execute(m_statement.text, m_values, m_parameterType);
+    // Texts become UTF-8 here; UTF-8 values are shared, not copied.
+    std::vector<std::optional<QByteArray>> values;
+    values.reserve(m_values.size());
+    for (const auto &v : m_values) {
+        if (!v)
+            values.emplace_back();
+        else if (const auto *utf8 = std::get_if<QByteArray>(&*v))
+            values.emplace_back(*utf8);
+        else
+            values.emplace_back(withoutLoneSurrogates(std::get<QString>(*v)).toUtf8());
+    }
+    return m_connection->executeUtf8(m_statement.text, values, m_parameterType);
 }
 
 void PgQuery::bind(const PGresult *result)

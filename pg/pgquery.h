@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace wifv {
@@ -70,7 +71,12 @@ public:
 
     // Sets the parameter found by name ignoring letter case.
     void setParam(const QString &name, const QString &value);
+    // Sets it to text already in UTF-8. The query shares the bytes, and they
+    // reach libpq as they are: a large value is never copied.
+    void setParamUtf8(const QString &name, const QByteArray &utf8);
     std::optional<QString> param(const QString &name) const;
+    // The UTF-8 bytes a parameter set by setParamUtf8 holds.
+    std::optional<QByteArray> paramUtf8(const QString &name) const;
 
     // Runs the statement and binds the declared columns; does nothing when
     // the query is already open.
@@ -97,7 +103,8 @@ private:
     PgConnection *m_connection;
     QString m_sql;
     ParsedStatement m_statement;
-    std::vector<std::optional<QString>> m_values;
+    // Each value as set: text, or UTF-8 bytes.
+    std::vector<std::optional<std::variant<QString, QByteArray>>> m_values;
     ParameterType m_parameterType;
     std::vector<PgField> m_fields;
     pg::Result m_result;

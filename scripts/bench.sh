@@ -4,7 +4,10 @@
 #   1. how time and memory grow with the line count (wimport-bench per file),
 #   2. the 200,000-line workbooks loaded as whole processes beside the floor
 #      and beside orcus (hyperfine medians; peak memory from /usr/bin/time),
-#   3. start-up, and the view with the 1,000,000-line workbook on screen.
+#   3. Importa end to end on the 200,000-line workbook against a local
+#      PostgreSQL server (the test servers' script starts one; left out when
+#      it cannot), whose function only takes the document's length,
+#   4. start-up, and the view with the 1,000,000-line workbook on screen.
 # Usage: scripts/bench.sh [LINES...]     (default: 1000 10000 100000 200000 1000000)
 # Workbooks are kept in $BENCH_DIR (default /var/tmp/wimport-bench) and reused.
 set -euo pipefail
@@ -46,18 +49,46 @@ workbook() { # LINES KIND -> path, written once
 
 echo "## Growth with the line count (medians of the runs; peaks per stage)"
 echo
-echo "| texts | lines | cells | floor s | load s | load/floor | read+JSON s | load peak MiB | load µs/line | KiB/line |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| texts | lines | cells | floor s | load s | load/floor | read+JSON s | read+JSON/load | load peak MiB | document MB | read+JSON above the workbook MiB | above / document | load µs/line | KiB/line |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for kind in shared inline; do
   for n in "${sizes[@]}"; do
     f=$(workbook "$n" "$kind")
     runs=9; [ "$n" -ge 1000000 ] && runs=3
-    IFS=$'\t' read -r cells fl ld rd _ pl _ < <("$bench/wimport-bench" "$f" --runs "$runs" --tsv)
-    awk -v k="$kind" -v n="$n" -v c="$cells" -v fl="$fl" -v ld="$ld" -v rd="$rd" -v pl="$pl" \
-      'BEGIN { printf "| %s | %d | %d | %.3f | %.3f | %.2f | %.3f | %.1f | %.2f | %.3f |\n",
-               k, n, c, fl, ld, ld / fl, rd, pl, ld * 1e6 / n, pl * 1024 / n }'
+    IFS=$'\t' read -r cells fl ld rd _ pl _ doc above _ < <("$bench/wimport-bench" "$f" --runs "$runs" --tsv)
+    awk -v k="$kind" -v n="$n" -v c="$cells" -v fl="$fl" -v ld="$ld" -v rd="$rd" -v pl="$pl" -v doc="$doc" -v above="$above" \
+      'BEGIN { printf "| %s | %d | %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.1f | %.1f | %.1f | %.2f | %.2f | %.3f |\n",
+               k, n, c, fl, ld, ld / fl, rd, rd / ld, pl, doc / 1e6, above, above * 1048576 / doc, ld * 1e6 / n, pl * 1024 / n }'
   done
 done
+
+# Importa end to end: a throwaway server from the test servers' script.
+pgstate=$(mktemp -u /tmp/wimport-bench-pg.XXXXXX)
+pgpass=bench-$RANDOM$RANDOM
+if [ -x /usr/lib/postgresql/15/bin/initdb ] &&
+   scripts/pg-test-servers.sh start "$pgstate" "$pgpass" >/dev/null 2>&1; then
+  trap 'scripts/pg-test-servers.sh stop "$pgstate" >/dev/null 2>&1 || true' EXIT
+  # shellcheck disable=SC1090
+  . "$pgstate"
+  echo
+  echo "## Importa end to end, 200,000 lines, against a local PostgreSQL 15 (medians of 9 runs taking turns with the stages above)"
+  echo
+  echo "| texts | load s | read+JSON s | Importa s | Importa peak MiB | Importa above the workbook MiB | document MB |"
+  echo "|---|---|---|---|---|---|---|"
+  for kind in shared inline; do
+    f=$(workbook 200000 "$kind")
+    IFS=$'\t' read -r _ _ ld rd _ _ _ doc _ im ip ia < <(WIFV_DB_PASSWORD=$pgpass \
+      "$bench/wimport-bench" "$f" --runs 9 --tsv --pg "$WIFV_PG_HOST" "$WIFV_PG_PLAIN_PORT")
+    awk -v k="$kind" -v ld="$ld" -v rd="$rd" -v im="$im" -v ip="$ip" -v ia="$ia" -v doc="$doc" \
+      'BEGIN { printf "| %s | %.3f | %.3f | %.3f | %.1f | %.1f | %.1f |\n", k, ld, rd, im, ip, ia, doc / 1e6 }'
+  done
+  echo
+  echo "(Importa: the document written and the stored function called with it, on an open connection without TLS;"
+  echo "the function returns the text's length.)"
+else
+  echo
+  echo "(Importa end to end left out: no PostgreSQL test server could be started.)"
+fi
 
 if command -v hyperfine >/dev/null && [ -x "$bench/orcus-load" ]; then
   echo

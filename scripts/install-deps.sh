@@ -14,7 +14,7 @@ packages=(
 )
 # The Windows build's tests and installer (scripts/windows.sh) need more.
 if [ "${WIFV_WINDOWS:-0}" = 1 ]; then
-  packages+=(locales wine wine64 nsis icoutils)
+  packages+=(locales wine wine64 nsis icoutils xdotool)
 fi
 
 missing=()

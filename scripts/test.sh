@@ -2,10 +2,12 @@
 # Installs what is missing, builds everything (warnings are errors) and runs
 # every test, twice: a plain debug build, then a build with AddressSanitizer
 # and UndefinedBehaviorSanitizer, where any report fails the run. Formatting
-# and clang-tidy are checked on the debug build's sources, and the Windows
-# code paths are compiled with the MinGW-w64 cross compiler.
+# and clang-tidy are checked on the debug build's sources.
 # The tests start and stop their own throwaway PostgreSQL servers. Then the
-# load benchmark runs once as a smoke test, and each fuzzer for 60 seconds.
+# load benchmark runs once as a smoke test; the Windows build is
+# cross-compiled, its tests run under Wine and its installer is built,
+# installed, started and uninstalled there (scripts/windows.sh); and each
+# fuzzer runs for 60 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +17,6 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
 bash scripts/lint.sh "$build"
-bash scripts/windows-syntax.sh
 ctest --test-dir "$build" --output-on-failure -j2
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -31,6 +32,9 @@ smoke=$(mktemp -d)
 "$build/tests/bench/wimport-bench" --generate 10000 "$smoke/invoice-10000.xlsx"
 "$build/tests/bench/wimport-bench" "$smoke/invoice-10000.xlsx" --runs 3
 rm -rf "$smoke"
+
+# The Windows build, its tests under Wine and its installer.
+bash scripts/windows.sh
 
 # The fuzzers, 60 seconds each, in their own clang build.
 bash scripts/fuzz.sh 60

@@ -11,7 +11,11 @@
 #      remembered-login file in the roaming folder Wine's shell reports;
 #   5. packs the installer with NSIS (packaging/windows/wimportfactvintra.nsi)
 #      with the DLLs found by walking the imports of the executable and of the
-#      plugins.
+#      plugins;
+#   6. runs the installer silently in the prefix, checks the installed files
+#      and the Start-menu shortcut, starts the installed program with nothing
+#      but its own folder to load from and sees its main window, closes it,
+#      then uninstalls silently and checks that the folder is gone.
 # Any failed test or check fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,11 +35,16 @@ export WIFV_WIN_PREFIX=$prefix
 build=${WIN_BUILD_DIR:-build-win}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The build shares precompiled Qt headers between targets; ccache can reuse
+# results made with them only when told to.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_PREFIX_PATH=$prefix \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   "${launcher[@]}" >/dev/null
+built=$(date +%s)
 cmake --build "$build" -j"${WIFV_JOBS:-2}"
+echo "windows: built in $(( $(date +%s) - built )) s"
 exe=$build/app/wImportFactVintra.exe
 [ -f "$exe" ] || fail "no $exe"
 
@@ -98,7 +107,7 @@ done
 [ -n "$display" ] || fail "no free X display number"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$resources"' EXIT
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$resources"' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY=$display
 
@@ -159,10 +168,59 @@ for name in ("libssl-3-x64.dll", "libcrypto-3-x64.dll", "libpq.dll", "qt6core.dl
         sys.exit("the import walk did not reach " + name)
 print("windows: DLLs", " ".join(sorted(os.listdir(stage))))
 PY
+# The SDK's and the MinGW runtime's DLLs carry their symbol tables and debug
+# sections; the installed copies need neither.
+find "$stage" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 cp app/resources/wimportfactvintra.ico "$build/installer/"
 installer=$build/installer/wImportFactVintra-setup-1.0.0.exe
 makensis -V2 -DSTAGE="$root/$stage" -DICON="$root/$build/installer/wimportfactvintra.ico" \
   -DOUTFILE="$root/$installer" packaging/windows/wimportfactvintra.nsi
 [ -s "$installer" ] || fail "makensis made no installer"
 echo "windows: installer $installer ($(stat -c %s "$installer") bytes)"
+
+# --- the installer, run -------------------------------------------------------------
+# Silently, into Program Files of the prefix. The installed program then runs
+# with no WINEPATH to the SDK and no QT_PLUGIN_PATH: whatever it loads must
+# come from its own folder or from the system.
+wine_plain() { env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM wine "$@"; }
+installed='C:\Program Files\wImportFactVintra'
+installed_unix=$(winepath -u "$installed" 2>/dev/null)
+case "$installed_unix" in "$WINEPREFIX"/*) ;; *) fail "$installed is not inside the prefix";; esac
+wineserver -w
+rm -rf "$installed_unix"
+wine_plain "$root/$installer" /S "/D=$installed" || fail "the installer failed"
+wineserver -w
+[ -f "$installed_unix/uninstall.exe" ] || fail "the installer put no uninstall.exe in $installed"
+(cd "$stage" && find . -type f) | while read -r file; do
+  cmp -s "$stage/$file" "$installed_unix/$file" || fail "the installer did not install ${file#./}"
+done
+echo "windows: installed $(cd "$stage" && find . -type f | wc -l) files into $installed"
+# The shortcut in the Start menu of all users.
+programs_unix=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs' 2>/dev/null)
+shortcut=$programs_unix/wImportFactVintra.lnk
+[ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
+LC_ALL=C grep -aq 'wImportFactVintra\.exe' "$shortcut" || fail "the shortcut does not name wImportFactVintra.exe"
+echo "windows: Start-menu shortcut $shortcut"
+# The installed program starts, shows its main window and ends when that
+# window is closed (taskkill without /F sends it WM_CLOSE).
+(cd "$installed_unix" && exec env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM wine ./wImportFactVintra.exe) &
+program_pid=$!
+window=
+for _ in $(seq 600); do
+  window=$(xdotool search --name '^fMenuImportFactVintra$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$window" ] || { kill "$program_pid" 2>/dev/null; fail "the installed program showed no main window"; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "windows: the installed program shows its main window (${WIDTH}x${HEIGHT})"
+wine_plain taskkill /IM wImportFactVintra.exe >/dev/null 2>&1 || fail "cannot close the installed program"
+wait "$program_pid" || fail "the installed program ended with status $?"
+wineserver -w
+# Uninstalled silently: the folder and the shortcut go.
+wine_plain "$installed_unix/uninstall.exe" /S || fail "the uninstaller failed"
+wineserver -w
+[ ! -e "$installed_unix" ] || fail "the uninstaller left $installed_unix"
+[ ! -e "$shortcut" ] || fail "the uninstaller left $shortcut"
+echo "windows: uninstalled; $installed and the shortcut are gone"
 echo "windows: done in $(( $(date +%s) - started )) s"

@@ -30,7 +30,7 @@ RegionalSettings romanian()
     r.longTime = QStringLiteral("HH:mm:ss");
     r.monthNames = {"ianuarie", "februarie", "martie",     "aprilie",   "mai",       "iunie",
                     "iulie",    "august",    "septembrie", "octombrie", "noiembrie", "decembrie"};
-    r.abbreviatedMonthNames = {"ian.", "feb.", "mar.", "apr.", "mai",  "iun.",
+    r.abbreviatedMonthNames = {"ian.", "feb.", "mar.",  "apr.", "mai",  "iun.",
                                "iul.", "aug.", "sept.", "oct.", "nov.", "dec."};
     r.dayNames = {"duminică", "luni", "marți", "miercuri", "joi", "vineri", "sâmbătă"};
     r.abbreviatedDayNames = {"dum.", "lun.", "mar.", "mie.", "joi", "vin.", "sâm."};
@@ -57,9 +57,18 @@ QString codeOf(const QString &field)
 }
 
 using Segments = std::vector<DisplaySegment>;
-DisplaySegment text(const QString &t) { return {DisplaySegment::Kind::Text, t}; }
-DisplaySegment space(const QString &c) { return {DisplaySegment::Kind::Space, c}; }
-DisplaySegment fill(const QString &c) { return {DisplaySegment::Kind::Fill, c}; }
+DisplaySegment text(const QString &t)
+{
+    return {DisplaySegment::Kind::Text, t};
+}
+DisplaySegment space(const QString &c)
+{
+    return {DisplaySegment::Kind::Space, c};
+}
+DisplaySegment fill(const QString &c)
+{
+    return {DisplaySegment::Kind::Fill, c};
+}
 
 } // namespace
 
@@ -182,7 +191,9 @@ void TestDisplayFormat::segments()
     // The one-line text: a blank for each space, nothing for the fill.
     QString line;
     for (const DisplaySegment &s : expected)
-        line += s.kind == DisplaySegment::Kind::Text ? s.text : s.kind == DisplaySegment::Kind::Space ? u" "_qs : QString();
+        line += s.kind == DisplaySegment::Kind::Text    ? s.text
+                : s.kind == DisplaySegment::Kind::Space ? u" "_qs
+                                                        : QString();
     QCOMPARE(shown.text, line);
 }
 
@@ -197,8 +208,8 @@ void TestDisplayFormat::colors_data()
     QTest::newRow("palette entry 10") << "[Color10]0" << DisplayValue::ofNumber(3) << true << 0xFF008000u;
     QTest::newRow("palette entry 46") << "[COLOR46]0" << DisplayValue::ofNumber(3) << true << 0xFFFF6600u;
     QTest::newRow("names in any case") << "[yellow]0" << DisplayValue::ofNumber(3) << true << 0xFFFFFF00u;
-    QTest::newRow("condition and colour") << "[>100][Magenta]0;[Cyan]0" << DisplayValue::ofNumber(50) << true
-                                          << 0xFF00FFFFu;
+    QTest::newRow("condition and colour")
+        << "[>100][Magenta]0;[Cyan]0" << DisplayValue::ofNumber(50) << true << 0xFF00FFFFu;
     QTest::newRow("text section") << "0;0;0;[Green]@" << DisplayValue::ofText("x") << true << 0xFF00FF00u;
     QTest::newRow("no colour") << "[Red]0;0" << DisplayValue::ofNumber(-1) << false << 0u;
     QTest::newRow("out of the palette") << "[Color57]0" << DisplayValue::ofNumber(1) << false << 0u;
@@ -228,16 +239,16 @@ void TestDisplayFormat::kinds_data()
     QTest::newRow("date") << "yyyy-mm-dd" << DisplayValue::ofNumber(45866) << "2025-07-28" << true << false;
     QTest::newRow("text") << "0.00" << DisplayValue::ofText("abc") << "abc" << false << false;
     QTest::newRow("logical ignores the format") << "0.00" << DisplayValue::ofLogical(true) << "TRUE" << false << false;
-    QTest::newRow("error ignores the format") << "0.00;;;\"t\"" << DisplayValue::ofError("#DIV/0!") << "#DIV/0!"
-                                              << false << false;
+    QTest::newRow("error ignores the format")
+        << "0.00;;;\"t\"" << DisplayValue::ofError("#DIV/0!") << "#DIV/0!" << false << false;
     QTest::newRow("nothing") << "0.00" << DisplayValue{} << "" << false << false;
     QTest::newRow("negative date") << "yyyy-mm-dd" << DisplayValue::ofNumber(-1) << "" << true << true;
     QTest::newRow("after the year 9999") << "d/m/yyyy" << DisplayValue::ofNumber(2958466) << "" << true << true;
     QTest::newRow("negative time") << "[h]:mm" << DisplayValue::ofNumber(-0.25) << "" << true << true;
     QTest::newRow("last moment of 9999") << "yyyy h:mm" << DisplayValue::ofNumber(2958465.99) << "9999 23:45" << true
                                          << false;
-    QTest::newRow("time rounding into the next day") << "d h:mm:ss" << DisplayValue::ofNumber(45866.9999999)
-                                                     << "29 0:00:00" << true << false;
+    QTest::newRow("time rounding into the next day")
+        << "d h:mm:ss" << DisplayValue::ofNumber(45866.9999999) << "29 0:00:00" << true << false;
     QTest::newRow("empty code is General") << "" << DisplayValue::ofNumber(2.5) << "2.5" << true << false;
 }
 
@@ -322,8 +333,9 @@ void TestDisplayFormat::systemNames()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess localedef;
-    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("ro_RO"), QStringLiteral("-f"),
-                                                  QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("ro_RO.UTF-8"))});
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("ro_RO"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     dir.filePath(QStringLiteral("ro_RO.UTF-8"))});
     if (!localedef.waitForFinished(120000) || !QFile::exists(dir.filePath(QStringLiteral("ro_RO.UTF-8/LC_TIME"))))
         QSKIP("localedef could not compile ro_RO on this machine");
     const QByteArray oldPath = qgetenv("LOCPATH"), oldAll = qgetenv("LC_ALL");

@@ -5,8 +5,15 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <iterator>
+#include <string>
 
 #include <xlsxwriter.h>
 
@@ -20,6 +27,103 @@ const RegionalSettings kRegional{u',', QStringLiteral("dd.MM.yyyy"), QStringLite
 QString documentOf(const InvoiceCells &cells)
 {
     return invoiceJson(readInvoice(readXlsx(invoiceWorkbook(cells)), kRegional));
+}
+
+// Texts that need every kind of care in the document, none of them the
+// marker; control characters that XML cannot hold are written escaped.
+const char *const kOddTexts[] = {
+    "plain",
+    "",
+    "quote \" backslash \\ slash /",
+    "tab\tline\ncarriage\rform_x000C_back_x0008_",
+    "_x0001_ _x001F_ \x7F",
+    "ș ă № € Ţ",
+    "😀 outside the BMP 𝄞",
+    "_xFEFF_ byte order mark first, then in the middle: \xEF\xBB\xBF.",
+    "_xD800_ an escaped lone surrogate",
+    "_x0000_ an escaped zero",
+    "<&> '",
+    "VKN: 1234",
+    "_xFFFF_ non-character",
+};
+
+// Prices in the General format: plain, scientific, signs, the smallest.
+const double kOddNumbers[] = {0, 1234.5, -0.5, 0.1 + 0.2, 1e15, 123456789012345.6, 1e-5, 0.0001, -1e300, 5e-324, 99};
+
+// A written 10,000-line invoice of odd texts, numbers and dates, then
+// edited as the view edits it: typed texts (lone surrogates in them),
+// bordered cells without a value, and the cell kinds a writer can leave
+// (logicals, errors, formulas and their results, times, dates out of range,
+// bytes that are not UTF-8).
+Workbook oddInvoice()
+{
+    constexpr int kLines = 10000;
+    InvoiceCells cells = validInvoice();
+    cells["A17"] = QStringLiteral("VKN: RO \"1\"/\\ ș😀");
+    cells["B22"] = QStringLiteral("N\t/1");
+    cells["B23"] = QDateTime(QDate(2025, 7, 28), QTime(13, 5, 7));
+    for (auto it = cells.begin(); it != cells.end();)
+        it = it.value().toString().contains(u"Grand TOTAL") ? cells.erase(it) : std::next(it);
+    const int n = int(std::size(kOddTexts));
+    for (int i = 0; i < kLines; ++i) {
+        const QString row = QString::number(26 + i);
+        cells["A" + row] = QString::fromUtf8(kOddTexts[i % n]) + QString::number(i);
+        cells["B" + row] = QString::fromUtf8(kOddTexts[(i * 7 + 3) % n]);
+        cells["C" + row] = QString::fromUtf8(kOddTexts[(i * 3 + 1) % n]);
+        cells["D" + row] = QDateTime(QDate(2026, 1 + i % 12, 1 + i % 28), QTime(i % 24, i % 60, i % 5 ? 0 : 59));
+        cells["E" + row] = kOddNumbers[size_t(i) % std::size(kOddNumbers)];
+    }
+    cells["A" + QString::number(26 + kLines)] = QStringLiteral("Grand TOTAL");
+    Workbook book = readXlsx(invoiceWorkbook(cells));
+    Sheet &sheet = book.sheets.at(size_t(book.activeSheet));
+    const std::uint16_t bordered = sheet.cell(25, 0)->style;
+    const std::uint16_t time = book.addStyle(QStringLiteral("hh:mm:ss"));
+    const std::uint16_t date = book.addStyle(QStringLiteral("dd/mm/yyyy hh:mm"));
+    const std::uint32_t typed = book.addString(QStringLiteral("typed ") + QChar(0xD800) + u'x' + QChar(0xDFFF) +
+                                               QStringLiteral("😀") + QChar(0xDBFF));
+    const std::uint32_t notUtf8 = book.strings.add(std::string_view("bytes \xC3( \xED\xA0\x80 \xF5\x80 \xE2\x82"));
+    const std::uint32_t error = book.strings.add(std::string_view("#N/A"));
+    using namespace std::string_view_literals;
+    const std::uint32_t nul = book.strings.add("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                               "a NUL \0 within"sv);
+    auto cell = [](CellKind kind, std::uint16_t style, double number = 0, std::uint32_t text = 0,
+                   ResultKind result = ResultKind::None) {
+        return Cell{kind, result, style, text, number};
+    };
+    const Cell edits[] = {
+        cell(CellKind::Text, bordered, 0, typed),
+        cell(CellKind::Empty, bordered),
+        cell(CellKind::Text, 0, 0, notUtf8),
+        cell(CellKind::Logical, 0, 1),
+        cell(CellKind::Text, bordered, 0, nul),
+        cell(CellKind::Logical, bordered, 0),
+        cell(CellKind::Error, 0, 0, error),
+        cell(CellKind::Formula, 0, 0, typed, ResultKind::Text),
+        cell(CellKind::Formula, 0, 0, error, ResultKind::Error),
+        cell(CellKind::Formula, 0, 2.5e-7, 0, ResultKind::Number),
+        cell(CellKind::Formula, 0, 1, 0, ResultKind::Logical),
+        cell(CellKind::Formula, 0, 0, 0, ResultKind::None),
+        cell(CellKind::Number, time, 0.999999),
+        cell(CellKind::Number, time, -1.25),
+        cell(CellKind::Number, date, -1),
+        cell(CellKind::Number, date, 3e6),
+        cell(CellKind::Number, date, 45000.5),
+        cell(CellKind::Number, date, 45000.99999999),
+    };
+    for (std::uint32_t row = 25, k = 0; row < 25 + kLines; row += 11, ++k)
+        sheet.set(row, (row / 11) % 5, edits[k % std::size(edits)]);
+    sheet.remove(40, 2); // a cell missing altogether
+    return book;
+}
+
+// Where two documents first differ, with the text around it.
+QByteArray firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return "at byte " + QByteArray::number(i) + ": " + a.mid(std::max<qsizetype>(0, i - 40), 80) + " | " +
+           b.mid(std::max<qsizetype>(0, i - 40), 80);
 }
 
 } // namespace
@@ -43,6 +147,10 @@ private slots:
     void prefixRemoval();
     void borderedEmptyCells_data();
     void borderedEmptyCells();
+    void documentFromTheSheet_data();
+    void documentFromTheSheet();
+    void documentFromTheSheetChecks_data();
+    void documentFromTheSheetChecks();
 };
 
 void TestInvoice::validInvoiceDocument()
@@ -277,7 +385,8 @@ void TestInvoice::borderedEmptyCells()
     const Workbook book = readXlsx(bordered);
     for (const QString &ref : blanks) {
         const qsizetype digits = ref.indexOf(QRegularExpression(QStringLiteral("\\d")));
-        const auto cell = book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
+        const auto cell =
+            book.sheets.at(0).cell(ref.mid(digits).toUInt() - 1, std::uint32_t(ref.at(0).unicode() - u'A'));
         QVERIFY2(cell && cell->kind == CellKind::Empty, qPrintable(ref));
     }
     auto document = [](const QByteArray &package) {
@@ -288,6 +397,93 @@ void TestInvoice::borderedEmptyCells()
         }
     };
     QCOMPARE(document(bordered), document(plain));
+}
+
+void TestInvoice::documentFromTheSheet_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("shortDate");
+    QTest::addColumn<QString>("longTime");
+    QTest::newRow("comma") << QChar(u',') << "dd.MM.yyyy"
+                           << "HH:mm:ss";
+    QTest::newRow("point, AM/PM") << QChar(u'.') << "M/d/yyyy"
+                                  << "h:mm:ss tt";
+    QTest::newRow("Arabic separator, quoted pattern text") << QChar(0x066B) << "yyyy'\"'MM'\\'dd"
+                                                           << "HH' h 'mm";
+    QTest::newRow("separator to escape") << QChar(u'/') << "d/M/yy"
+                                         << "H:m:s";
+    QTest::newRow("lone surrogate separator") << QChar(0xDC00) << "dd.MM.yyyy"
+                                              << "HH:mm:ss";
+}
+
+// The document written straight from the sheet is, byte for byte, the one
+// of the invoice read into texts.
+void TestInvoice::documentFromTheSheet()
+{
+    QFETCH(QChar, separator);
+    QFETCH(QString, shortDate);
+    QFETCH(QString, longTime);
+    RegionalSettings regional;
+    regional.decimalSeparator = separator;
+    regional.shortDate = shortDate;
+    regional.longTime = longTime;
+    const Workbook book = oddInvoice();
+
+    const QByteArray expected = invoiceJson(readInvoice(book, regional)).toUtf8();
+    const QByteArray document = invoiceDocument(book, regional);
+    QVERIFY2(document == expected, firstDifference(document, expected).constData());
+
+    // The fixture holds what it is meant to.
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(document, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json.object().value(u"poz").toArray().size(), 10000);
+    for (const char *part : {"\\u0001", "\\u001F", "\\\"", "\\\\", "\\/", "\\t", "\\b", "😀", "\xEF\xBF\xBD", "TRUE",
+                             "#N\\/A", "\"\"", "E-7\"", "E15\"", "middle: \xEF\xBB\xBF.", "\\u0000"})
+        QVERIFY2(document.contains(part), part);
+}
+
+void TestInvoice::documentFromTheSheetChecks_data()
+{
+    QTest::addColumn<InvoiceCells>("cells");
+    QTest::addColumn<QString>("message");
+    InvoiceCells noCode = validInvoice();
+    noCode["A8"] = QStringLiteral("VKN: 4417209584");
+    QTest::newRow("fiscal code") << noCode << "factura nu contine codul fiscal \"Vintra\"=4417209583";
+    InvoiceCells noHeading = validInvoice();
+    noHeading.remove("A25");
+    noHeading.remove("A8");
+    QTest::newRow("fiscal code before the heading")
+        << noHeading << "factura nu contine codul fiscal \"Vintra\"=4417209583";
+    InvoiceCells heading = validInvoice();
+    heading["A25"] = QStringLiteral("Reservation");
+    heading.remove("B22");
+    QTest::newRow("heading before the number")
+        << heading << "Fiserul nu contine \"Reservation №\" in coloana A randul 25";
+    InvoiceCells number = validInvoice();
+    number.remove("B22");
+    number.remove("B23");
+    QTest::newRow("number before the date") << number << "Numarul facturii nu este completat.";
+    InvoiceCells date = validInvoice();
+    date.remove("B23");
+    QTest::newRow("date") << date << "Data facturii nu este completata.";
+    InvoiceCells marker = validInvoice();
+    for (auto it = marker.begin(); it != marker.end(); ++it)
+        if (it.value().toString().contains(u"Grand TOTAL"))
+            it.value() = QStringLiteral("Grand Total");
+    QTest::newRow("marker") << marker << "Fisierul nu contine randul \"Grand TOTAL\" in coloana A";
+    InvoiceCells valid = validInvoice();
+    QTest::newRow("none") << valid << "";
+}
+
+// The checks and their messages are the reading's, in its order.
+void TestInvoice::documentFromTheSheetChecks()
+{
+    QFETCH(InvoiceCells, cells);
+    QFETCH(QString, message);
+    const Workbook book = readXlsx(invoiceWorkbook(cells));
+    QCOMPARE(failureOf([&] { invoiceDocument(book, kRegional); }), message);
+    QCOMPARE(failureOf([&] { readInvoice(book, kRegional); }), message);
 }
 
 QTEST_APPLESS_MAIN(TestInvoice)

@@ -334,7 +334,7 @@ void TestLoginFile::missingFileNamedWithBackslashes()
 // put back afterwards; WIFV_KEEP_LOGIN_FILE=1 leaves the new one for a look.
 void TestLoginFile::roamingApplicationDataFolder()
 {
-    setAppDataFolderOverride(std::nullopt);
+    setAppDataFolderSeam({});
     const QString shell = roamingFolderFromShell();
     QVERIFY(!shell.isEmpty());
     QCOMPARE(appDataFolder(), shell);

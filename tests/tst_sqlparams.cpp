@@ -1,3 +1,6 @@
+#include "errors.h"
+#include "pgconnection.h"
+#include "pgquery.h"
 #include "sqlparams.h"
 
 #include <QTest>
@@ -9,6 +12,8 @@ class TestSqlParams : public QObject {
 private slots:
     void rewrite_data();
     void rewrite();
+    void utf8Values_data();
+    void utf8Values();
 };
 
 void TestSqlParams::rewrite_data()
@@ -53,6 +58,43 @@ void TestSqlParams::rewrite()
     const ParsedStatement parsed = parseParameters(sql);
     QCOMPARE(parsed.text, expected);
     QCOMPARE(parsed.parameters, names);
+}
+
+void TestSqlParams::utf8Values_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a document") << QByteArray(R"({"a":"ș\/😀"})") << QString(R"({"a":"ș\/😀"})");
+    QTest::newRow("large") << QByteArray(1 << 22, 'x') << QString(1 << 22, u'x');
+    QTest::newRow("empty, not null") << QByteArray("") << QString("");
+}
+
+// A UTF-8 value is kept as given: the query shares the caller's bytes
+// instead of copying them, reads back as text, and is found by name in any
+// letter case; a text set afterwards replaces it.
+void TestSqlParams::utf8Values()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, text);
+    PgConnection connection(QStringLiteral("conTest"));
+    PgQuery query(QStringLiteral("qTest"), connection, {QStringLiteral("select :pEmitent, :pJson")});
+    query.setParamUtf8(QStringLiteral("PJSON"), utf8);
+    const std::optional<QByteArray> kept = query.paramUtf8(QStringLiteral("pjson"));
+    QVERIFY(kept);
+    QVERIFY(kept->constData() == utf8.constData());
+    QCOMPARE(query.param(QStringLiteral("pJson")), std::optional<QString>(text));
+    QVERIFY(!query.param(QStringLiteral("pEmitent")));
+
+    query.setParam(QStringLiteral("pJson"), QStringLiteral("other"));
+    QVERIFY(!query.paramUtf8(QStringLiteral("pJson")));
+    QCOMPARE(query.param(QStringLiteral("pJson")), std::optional<QString>(QStringLiteral("other")));
+
+    try {
+        query.setParamUtf8(QStringLiteral("pNone"), utf8);
+        QFAIL("an unknown parameter was set");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("qTest: Parameter 'pNone' not found"));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSqlParams)

@@ -7,11 +7,16 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <xlsxwriter.h>
+
+// The memory checks run the reader in a forked child with an address-space
+// limit: POSIX only.
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
+#endif
 
 using namespace wifv;
 using namespace wifv::test;
@@ -647,6 +652,7 @@ const QByteArray kSheetHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
 
+#ifndef _WIN32
 // Loads `bytes` in a child process, which exits 0 when the load fails with
 // a message starting with `expected`; `peak` is the child's peak memory in
 // MiB. `addressSpace`: a limit in MiB on the address space the child may add.
@@ -689,6 +695,7 @@ void loadInChild(const QByteArray &bytes, const QString &expected, int &exitCode
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     peak = double(usage.ru_maxrss) / 1024;
 }
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -750,6 +757,7 @@ void TestXlsxReader::hostileSizes()
     const QByteArray bomb = zipBomb(unzipParts(good), part, {{head, fill, fills}, {tail}});
     QVERIFY(bomb.size() < 32 << 20);
     QCOMPARE(failureOf([&] { readXlsx(bomb); }), expected);
+#ifndef _WIN32
     if (kAddressSanitizer)
         return; // its shadow memory and quarantine are no measure of the reader's
     int exitCode = -1;
@@ -759,6 +767,7 @@ void TestXlsxReader::hostileSizes()
         return;
     QCOMPARE(exitCode, 0);
     QVERIFY2(peak > 0 && peak < 256, qPrintable(QStringLiteral("peak %1 MiB").arg(peak)));
+#endif
 }
 
 // White space after a part's last element is no token: a well-formed part
@@ -809,6 +818,9 @@ void TestXlsxReader::firstRelationshipOfEachKind()
 // Memory that runs out while loading becomes the size-limit message.
 void TestXlsxReader::memoryRunsOut()
 {
+#ifdef _WIN32
+    QSKIP("the address-space limit is set in a forked child, which Windows has not");
+#else
     if (kAddressSanitizer)
         QSKIP("an address-space limit does not work with AddressSanitizer");
     const QByteArray good = buildWorkbook(
@@ -829,6 +841,7 @@ void TestXlsxReader::memoryRunsOut()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(exitCode, 0);
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestXlsxReader)

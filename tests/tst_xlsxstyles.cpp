@@ -26,9 +26,9 @@ QString hex(const std::optional<Argb> &color)
 
 const char *lineName(LineStyle style)
 {
-    static const char *const kNames[] = {"none",   "thin",          "medium",     "thick",         "dashed",
-                                         "dotted", "double",        "hair",       "mediumDashed",  "dashDot",
-                                         "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
+    static const char *const kNames[] = {
+        "none", "thin",         "medium",  "thick",         "dashed",     "dotted",           "double",
+        "hair", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
     return kNames[size_t(style)];
 }
 
@@ -58,8 +58,8 @@ QString looks(const Workbook &book, const Cell &cell)
         {"l", &b.left}, {"r", &b.right}, {"t", &b.top}, {"b", &b.bottom}};
     for (const auto &[name, line] : sides)
         if (line->style != LineStyle::None)
-            parts << QStringLiteral("%1 %2 %3").arg(QLatin1String(name), QLatin1String(lineName(line->style)),
-                                                    hex(line->color));
+            parts << QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(name), QLatin1String(lineName(line->style)), hex(line->color));
     if (style.horizontal != HorizontalAlignment::General)
         parts << QStringLiteral("h%1").arg(int(style.horizontal));
     if (style.vertical != VerticalAlignment::Bottom)
@@ -217,13 +217,12 @@ QString layoutPart(const Workbook &book, const SheetLayout &layout, const QStrin
                             r.style ? (filled(*r.style) ? QStringLiteral(" s") : QStringLiteral(" s0")) : QString());
     } else if (what == QLatin1String("merges")) {
         for (const CellRange &m : layout.merges)
-            out << columnLetters(m.firstColumn) + QString::number(m.firstRow + 1) + u':' +
-                       columnLetters(m.lastColumn) + QString::number(m.lastRow + 1);
+            out << columnLetters(m.firstColumn) + QString::number(m.firstRow + 1) + u':' + columnLetters(m.lastColumn) +
+                       QString::number(m.lastRow + 1);
     } else if (what == QLatin1String("view")) {
         out << QStringLiteral("frozen %1x%2").arg(layout.frozenRows).arg(layout.frozenColumns)
             << (layout.showGridLines ? QStringLiteral("grid") : QStringLiteral("no grid"))
-            << QStringLiteral("tab ") + hex(layout.tabColor)
-            << QStringLiteral("state %1").arg(int(layout.state));
+            << QStringLiteral("tab ") + hex(layout.tabColor) << QStringLiteral("state %1").arg(int(layout.state));
     } else if (what == QLatin1String("defaults")) {
         out << (layout.defaultColumnWidth ? number(*layout.defaultColumnWidth) : QStringLiteral("-"))
             << number(layout.baseColumnWidth) << number(layout.defaultRowHeight);
@@ -330,7 +329,8 @@ void TestXlsxStyles::cellLooks_data()
     QTest::newRow("borders with colours")
         << 8 << "Calibri 11 FF000000, l thin FF000000, r medium FFFF0000, t dashed FF000000, b double FF00FF00";
     QTest::newRow("more line styles")
-        << 9 << "Calibri 11 FF000000, l hair FF000000, r dotted FF000000, t thick FF000000, b mediumDashDotDot FF000000";
+        << 9
+        << "Calibri 11 FF000000, l hair FF000000, r dotted FF000000, t thick FF000000, b mediumDashDotDot FF000000";
     QTest::newRow("centred, top, wrapped") << 10 << "Calibri 11 FF000000, h2, v1, wrap";
     QTest::newRow("left with indent") << 11 << "Calibri 11 FF000000, h1, indent 2";
     QTest::newRow("centred across, middle") << 12 << "Calibri 11 FF000000, h6, v2";
@@ -356,8 +356,9 @@ void TestXlsxStyles::styledEmptyCells()
     const auto boxed = sheet.cell(0, 2);
     QVERIFY(boxed);
     QCOMPARE(int(boxed->kind), int(CellKind::Empty));
-    QCOMPARE(looks(book, *boxed), QStringLiteral("Calibri 11 FF000000, l thin FF000000, r thin FF000000, t thin FF000000, "
-                                                 "b thin FF000000"));
+    QCOMPARE(looks(book, *boxed),
+             QStringLiteral("Calibri 11 FF000000, l thin FF000000, r thin FF000000, t thin FF000000, "
+                            "b thin FF000000"));
     const auto filled = sheet.cell(1, 2);
     QVERIFY(filled);
     QCOMPARE(int(filled->kind), int(CellKind::Empty));
@@ -403,25 +404,44 @@ void TestXlsxStyles::colours_data()
     QTest::addColumn<QByteArray>("color");
     QTest::addColumn<QString>("font");
     QTest::addColumn<QString>("fill");
-    QTest::newRow("rgb") << QByteArray("rgb=\"FF123456\"") << "FF123456" << "FF123456";
-    QTest::newRow("rgb without alpha") << QByteArray("rgb=\"ABCDEF\"") << "FFABCDEF" << "FFABCDEF";
-    QTest::newRow("rgb transparent shows opaque") << QByteArray("rgb=\"00ABCDEF\"") << "FFABCDEF" << "FFABCDEF";
-    QTest::newRow("rgb malformed") << QByteArray("rgb=\"FFGG0000\"") << "auto" << "FF000000";
-    QTest::newRow("indexed basic red") << QByteArray("indexed=\"10\"") << "FFFF0000" << "FFFF0000";
-    QTest::newRow("indexed palette entry") << QByteArray("indexed=\"22\"") << "FFC0C0C0" << "FFC0C0C0";
-    QTest::newRow("indexed last entry") << QByteArray("indexed=\"63\"") << "FF333333" << "FF333333";
-    QTest::newRow("indexed 64: system foreground") << QByteArray("indexed=\"64\"") << "auto" << "FF000000";
-    QTest::newRow("indexed 65: system background") << QByteArray("indexed=\"65\"") << "FFFFFFFF" << "FFFFFFFF";
-    QTest::newRow("indexed beyond") << QByteArray("indexed=\"200\"") << "auto" << "FF000000";
-    QTest::newRow("auto") << QByteArray("auto=\"1\"") << "auto" << "FF000000";
-    QTest::newRow("theme 0: lt1") << QByteArray("theme=\"0\"") << "FFFFFFFF" << "FFFFFFFF";
-    QTest::newRow("theme 1: dk1") << QByteArray("theme=\"1\"") << "FF000000" << "FF000000";
-    QTest::newRow("theme 2: lt2") << QByteArray("theme=\"2\"") << "FFEEECE1" << "FFEEECE1";
-    QTest::newRow("theme 3: dk2") << QByteArray("theme=\"3\"") << "FF1F497D" << "FF1F497D";
-    QTest::newRow("theme 4: accent1") << QByteArray("theme=\"4\"") << "FF4F81BD" << "FF4F81BD";
-    QTest::newRow("theme 9: accent6") << QByteArray("theme=\"9\"") << "FFF79646" << "FFF79646";
-    QTest::newRow("theme 11: followed link") << QByteArray("theme=\"11\"") << "FF800080" << "FF800080";
-    QTest::newRow("theme beyond the scheme") << QByteArray("theme=\"12\"") << "auto" << "FF000000";
+    QTest::newRow("rgb") << QByteArray("rgb=\"FF123456\"") << "FF123456"
+                         << "FF123456";
+    QTest::newRow("rgb without alpha") << QByteArray("rgb=\"ABCDEF\"") << "FFABCDEF"
+                                       << "FFABCDEF";
+    QTest::newRow("rgb transparent shows opaque") << QByteArray("rgb=\"00ABCDEF\"") << "FFABCDEF"
+                                                  << "FFABCDEF";
+    QTest::newRow("rgb malformed") << QByteArray("rgb=\"FFGG0000\"") << "auto"
+                                   << "FF000000";
+    QTest::newRow("indexed basic red") << QByteArray("indexed=\"10\"") << "FFFF0000"
+                                       << "FFFF0000";
+    QTest::newRow("indexed palette entry") << QByteArray("indexed=\"22\"") << "FFC0C0C0"
+                                           << "FFC0C0C0";
+    QTest::newRow("indexed last entry") << QByteArray("indexed=\"63\"") << "FF333333"
+                                        << "FF333333";
+    QTest::newRow("indexed 64: system foreground") << QByteArray("indexed=\"64\"") << "auto"
+                                                   << "FF000000";
+    QTest::newRow("indexed 65: system background") << QByteArray("indexed=\"65\"") << "FFFFFFFF"
+                                                   << "FFFFFFFF";
+    QTest::newRow("indexed beyond") << QByteArray("indexed=\"200\"") << "auto"
+                                    << "FF000000";
+    QTest::newRow("auto") << QByteArray("auto=\"1\"") << "auto"
+                          << "FF000000";
+    QTest::newRow("theme 0: lt1") << QByteArray("theme=\"0\"") << "FFFFFFFF"
+                                  << "FFFFFFFF";
+    QTest::newRow("theme 1: dk1") << QByteArray("theme=\"1\"") << "FF000000"
+                                  << "FF000000";
+    QTest::newRow("theme 2: lt2") << QByteArray("theme=\"2\"") << "FFEEECE1"
+                                  << "FFEEECE1";
+    QTest::newRow("theme 3: dk2") << QByteArray("theme=\"3\"") << "FF1F497D"
+                                  << "FF1F497D";
+    QTest::newRow("theme 4: accent1") << QByteArray("theme=\"4\"") << "FF4F81BD"
+                                      << "FF4F81BD";
+    QTest::newRow("theme 9: accent6") << QByteArray("theme=\"9\"") << "FFF79646"
+                                      << "FFF79646";
+    QTest::newRow("theme 11: followed link") << QByteArray("theme=\"11\"") << "FF800080"
+                                             << "FF800080";
+    QTest::newRow("theme beyond the scheme") << QByteArray("theme=\"12\"") << "auto"
+                                             << "FF000000";
     QTest::newRow("theme lighter") << QByteArray("theme=\"0\" tint=\"-0.14999847407452621\"") << "FFD9D9D9"
                                    << "FFD9D9D9";
     QTest::newRow("theme darker") << QByteArray("theme=\"2\" tint=\"-0.499984740745262\"") << "FF948A54"
@@ -459,8 +479,7 @@ void TestXlsxStyles::tint_data()
     QTest::newRow("dk1 as a system colour's last value") << "dk1" << QByteArray("theme=\"1\"") << "FF202020";
     QTest::newRow("no theme part: the default theme") << "none" << QByteArray("theme=\"5\"") << "FFC0504D";
     QTest::newRow("own indexed palette") << "palette" << QByteArray("indexed=\"1\"") << "FF0A0B0C";
-    QTest::newRow("own palette shorter than the legacy one")
-        << "palette" << QByteArray("indexed=\"3\"") << "FF00FF00";
+    QTest::newRow("own palette shorter than the legacy one") << "palette" << QByteArray("indexed=\"3\"") << "FF00FF00";
 }
 
 void TestXlsxStyles::tint()
@@ -572,10 +591,9 @@ void TestXlsxStyles::differentialFormatsIgnored()
     });
     const Workbook book = readXlsx(editStyles(written, [](QByteArray &styles) {
         QVERIFY(styles.contains("<dxfs count=\"0\"/>"));
-        styles.replace("<dxfs count=\"0\"/>",
-                       "<dxfs count=\"1\"><dxf><font><b/><color rgb=\"FFFF0000\"/></font>"
-                       "<fill><patternFill><bgColor rgb=\"FF00FF00\"/></patternFill></fill>"
-                       "<border><left style=\"thick\"/></border></dxf></dxfs>");
+        styles.replace("<dxfs count=\"0\"/>", "<dxfs count=\"1\"><dxf><font><b/><color rgb=\"FFFF0000\"/></font>"
+                                              "<fill><patternFill><bgColor rgb=\"FF00FF00\"/></patternFill></fill>"
+                                              "<border><left style=\"thick\"/></border></dxf></dxfs>");
     }));
     const auto cell = book.sheets.at(0).cell(0, 0);
     QVERIFY(cell);
@@ -590,18 +608,39 @@ void TestXlsxStyles::layout_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain: no columns") << "Plain" << "columns" << "";
-    QTest::newRow("plain: no rows") << "Plain" << "rows" << "";
-    QTest::newRow("plain: view") << "Plain" << "view" << "frozen 0x0; grid; tab auto; state 0";
-    QTest::newRow("plain: defaults") << "Plain" << "defaults" << "-; 8; 15";
-    QTest::newRow("widths, hidden, styled") << "Layout" << "columns"
+    QTest::newRow("plain: no columns") << "Plain"
+                                       << "columns"
+                                       << "";
+    QTest::newRow("plain: no rows") << "Plain"
+                                    << "rows"
+                                    << "";
+    QTest::newRow("plain: view") << "Plain"
+                                 << "view"
+                                 << "frozen 0x0; grid; tab auto; state 0";
+    QTest::newRow("plain: defaults") << "Plain"
+                                     << "defaults"
+                                     << "-; 8; 15";
+    QTest::newRow("widths, hidden, styled") << "Layout"
+                                            << "columns"
                                             << "B:B w30.7109375; C:D w12.7109375 hidden; F:F w9.140625 s";
-    QTest::newRow("heights, hidden, styled") << "Layout" << "rows" << "2 h40; 4 hidden; 5 s";
-    QTest::newRow("merges") << "Layout" << "merges" << "B7:D7; A9:B11";
-    QTest::newRow("pane, grid, tab") << "Layout" << "view" << "frozen 2x1; no grid; tab FF00B050; state 0";
-    QTest::newRow("frozen rows only") << "Heading" << "view" << "frozen 25x0; grid; tab auto; state 0";
-    QTest::newRow("default row height") << "Heading" << "defaults" << "-; 8; 20";
-    QTest::newRow("hidden sheet") << "Hidden" << "view" << "frozen 0x0; grid; tab auto; state 1";
+    QTest::newRow("heights, hidden, styled") << "Layout"
+                                             << "rows"
+                                             << "2 h40; 4 hidden; 5 s";
+    QTest::newRow("merges") << "Layout"
+                            << "merges"
+                            << "B7:D7; A9:B11";
+    QTest::newRow("pane, grid, tab") << "Layout"
+                                     << "view"
+                                     << "frozen 2x1; no grid; tab FF00B050; state 0";
+    QTest::newRow("frozen rows only") << "Heading"
+                                      << "view"
+                                      << "frozen 25x0; grid; tab auto; state 0";
+    QTest::newRow("default row height") << "Heading"
+                                        << "defaults"
+                                        << "-; 8; 20";
+    QTest::newRow("hidden sheet") << "Hidden"
+                                  << "view"
+                                  << "frozen 0x0; grid; tab auto; state 1";
 }
 
 void TestXlsxStyles::layout()
@@ -641,39 +680,47 @@ void TestXlsxStyles::damagedLayout_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("width too wide is clamped")
         << QByteArray("<cols><col min=\"1\" max=\"1\" width=\"9999\" customWidth=\"1\"/></cols>") << QByteArray()
-        << QByteArray() << "columns" << "A:A w255";
-    QTest::newRow("negative width is the default")
-        << QByteArray("<cols><col min=\"2\" max=\"2\" width=\"-4\"/></cols>") << QByteArray() << QByteArray()
-        << "columns" << "B:B";
+        << QByteArray() << "columns"
+        << "A:A w255";
+    QTest::newRow("negative width is the default") << QByteArray("<cols><col min=\"2\" max=\"2\" width=\"-4\"/></cols>")
+                                                   << QByteArray() << QByteArray() << "columns"
+                                                   << "B:B";
     QTest::newRow("columns out of order and overlapping")
         << QByteArray("<cols><col min=\"5\" max=\"8\" width=\"3\"/><col min=\"1\" max=\"2\" width=\"1\"/>"
                       "<col min=\"2\" max=\"6\" width=\"2\"/></cols>")
-        << QByteArray() << QByteArray() << "columns" << "A:B w1; C:F w2; G:H w3";
+        << QByteArray() << QByteArray() << "columns"
+        << "A:B w1; C:F w2; G:H w3";
     QTest::newRow("column beyond the sheet is cut, none passed over")
         << QByteArray("<cols><col min=\"16384\" max=\"99999\" width=\"4\"/><col min=\"0\" max=\"3\" width=\"5\"/>"
                       "<col min=\"4\" max=\"2\" width=\"6\"/></cols>")
-        << QByteArray() << QByteArray() << "columns" << "XFD:XFD w4";
+        << QByteArray() << QByteArray() << "columns"
+        << "XFD:XFD w4";
     QTest::newRow("height too tall is clamped, negative passed over")
         << QByteArray() << QByteArray("<row r=\"3\" ht=\"5000\" customHeight=\"1\"/><row r=\"4\" ht=\"-2\"/>")
-        << QByteArray() << "rows" << "3 h409";
+        << QByteArray() << "rows"
+        << "3 h409";
     QTest::newRow("height as the default is not kept")
-        << QByteArray() << QByteArray("<row r=\"3\" ht=\"15\"/><row r=\"4\" ht=\"15.5\"/>") << QByteArray()
-        << "rows" << "4 h15.5";
+        << QByteArray() << QByteArray("<row r=\"3\" ht=\"15\"/><row r=\"4\" ht=\"15.5\"/>") << QByteArray() << "rows"
+        << "4 h15.5";
     QTest::newRow("rows out of order are ordered, the last of a row winning")
         << QByteArray() << QByteArray("<row r=\"9\" ht=\"30\"/><row r=\"5\" hidden=\"1\"/><row r=\"9\" ht=\"31\"/>")
-        << QByteArray() << "rows" << "5 hidden; 9 h31";
+        << QByteArray() << "rows"
+        << "5 hidden; 9 h31";
     QTest::newRow("row style without customFormat is not the row's")
-        << QByteArray() << QByteArray("<row r=\"3\" s=\"0\"/><row r=\"4\" s=\"0\" customFormat=\"1\"/>")
-        << QByteArray() << "rows" << "4 s0";
+        << QByteArray() << QByteArray("<row r=\"3\" s=\"0\"/><row r=\"4\" s=\"0\" customFormat=\"1\"/>") << QByteArray()
+        << "rows"
+        << "4 s0";
     QTest::newRow("malformed and single-cell merges are passed over")
         << QByteArray() << QByteArray()
         << QByteArray("<mergeCells count=\"6\"><mergeCell ref=\"A1\"/><mergeCell ref=\"B2:B2\"/>"
                       "<mergeCell ref=\"ZZZZ1:A2\"/><mergeCell ref=\"C3:\"/><mergeCell/>"
                       "<mergeCell ref=\"$D$4:$E$5\"/></mergeCells>")
-        << "merges" << "D4:E5";
+        << "merges"
+        << "D4:E5";
     QTest::newRow("reversed merge is turned round")
         << QByteArray() << QByteArray() << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"C5:A2\"/></mergeCells>")
-        << "merges" << "A2:C5";
+        << "merges"
+        << "A2:C5";
 }
 
 void TestXlsxStyles::damagedLayout()
@@ -713,8 +760,8 @@ void TestXlsxStyles::manyRowHeights()
     QCOMPARE(rows.size(), size_t(kRows - 1));
     QCOMPARE(rows.front().row, 1u);
     QCOMPARE(*rows.back().height, double(16 + kRows % 7));
-    QVERIFY(std::is_sorted(rows.begin(), rows.end(),
-                           [](const RowFormat &a, const RowFormat &b) { return a.row < b.row; }));
+    QVERIFY(
+        std::is_sorted(rows.begin(), rows.end(), [](const RowFormat &a, const RowFormat &b) { return a.row < b.row; }));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxStyles)

@@ -42,7 +42,7 @@ Decimal decompose(double value)
 
 // The characters of a number's text, on the stack.
 struct NumberChars {
-    char16_t chars[48];
+    char16_t chars[kNumberCharsMax];
     int n = 0;
     void put(char16_t c) { chars[n++] = c; }
     void putDigits(const Decimal &d, int from, int to)
@@ -93,24 +93,37 @@ void putPlain(NumberChars &out, const Decimal &d, char16_t separator)
 
 } // namespace
 
+int numberChars(double value, QChar decimalSeparator, char16_t (&out)[kNumberCharsMax])
+{
+    NumberChars chars;
+    if (value == 0) {
+        chars.put(u'0');
+    } else if (!std::isfinite(value)) {
+        // "inf", "-inf" or "nan", as Qt spells them.
+        const QString text = QString::number(value);
+        for (QChar c : text)
+            chars.put(c.unicode());
+    } else {
+        const Decimal d = decompose(value);
+        if (d.negative)
+            chars.put(u'-');
+        if (d.exponent >= 15 || d.exponent < -4)
+            putScientific(chars, d, decimalSeparator.unicode());
+        else
+            putPlain(chars, d, decimalSeparator.unicode());
+    }
+    std::copy(chars.chars, chars.chars + chars.n, out);
+    return chars.n;
+}
+
 QString numberText(double value, QChar decimalSeparator)
 {
-    if (value == 0 || !std::isfinite(value))
-        return value == 0 ? QStringLiteral("0") : QString::number(value);
-    const Decimal d = decompose(value);
-    NumberChars out;
-    if (d.negative)
-        out.put(u'-');
-    if (d.exponent >= 15 || d.exponent < -4)
-        putScientific(out, d, decimalSeparator.unicode());
-    else
-        putPlain(out, d, decimalSeparator.unicode());
-    return QString(reinterpret_cast<const QChar *>(out.chars), out.n);
+    char16_t chars[kNumberCharsMax];
+    const int n = numberChars(value, decimalSeparator, chars);
+    return QString(reinterpret_cast<const QChar *>(chars), n);
 }
 
 namespace {
-
-constexpr double kLastDate = 2958465.99999; // 31 December 9999, end of day
 
 struct DayAndTime {
     qint64 day;

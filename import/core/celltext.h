@@ -12,6 +12,14 @@ namespace wifv {
 // separator only when a fraction remains; scientific form ("1,5E15", "5E-5")
 // for magnitudes of 1E15 or more and non-zero magnitudes below 0.0001.
 QString numberText(double value, QChar decimalSeparator);
+// The same text written at `out` without allocating; returns its length.
+// The longest takes 22 units ("-1,23456789012345E-308").
+constexpr int kNumberCharsMax = 32;
+int numberChars(double value, QChar decimalSeparator, char16_t (&out)[kNumberCharsMax]);
+
+// The last serial number a date cell shows as a date: 31 December 9999, end
+// of day.
+constexpr double kLastDate = 2958465.99999;
 
 // A serial date as date text: the short date, then one blank and the long
 // time unless the time is exactly midnight (after rounding to 9 decimals).

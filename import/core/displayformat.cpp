@@ -15,27 +15,27 @@ namespace {
 // The parsed form of a code.
 
 enum class T : std::uint8_t {
-    Literal,     // text shown as is
-    Digit,       // 0 # ? (ch)
-    Point,       // the decimal point
-    Comma,       // thousands separator or scaling, decided per section
-    Percent,     // % (shown, and the value times 100)
-    Exponent,    // E+ or E- (ch: the sign)
-    Slash,       // / : a fraction bar in numbers, the date separator in dates
-    Colon,       // : the time separator in dates
-    At,          // @ : the text
-    General,     // the General form of the number
-    Space,       // _x
-    Fill,        // *x
-    Year,        // count: 2 or 4 digits
-    Month,       // count 1-5
-    Minute,      // count 1-2
-    Day,         // count 1-4
-    Hour,        // count 1-2
-    Second,      // count 1-2
+    Literal,        // text shown as is
+    Digit,          // 0 # ? (ch)
+    Point,          // the decimal point
+    Comma,          // thousands separator or scaling, decided per section
+    Percent,        // % (shown, and the value times 100)
+    Exponent,       // E+ or E- (ch: the sign)
+    Slash,          // / : a fraction bar in numbers, the date separator in dates
+    Colon,          // : the time separator in dates
+    At,             // @ : the text
+    General,        // the General form of the number
+    Space,          // _x
+    Fill,           // *x
+    Year,           // count: 2 or 4 digits
+    Month,          // count 1-5
+    Minute,         // count 1-2
+    Day,            // count 1-4
+    Hour,           // count 1-2
+    Second,         // count 1-2
     SecondFraction, // count: digits of a second's fraction
-    Elapsed,     // [h] [m] [s]; ch: h, m or s; count: digits at least
-    AmPm,        // text: as written ("AM/PM" or "A/P" in any case)
+    Elapsed,        // [h] [m] [s]; ch: h, m or s; count: digits at least
+    AmPm,           // text: as written ("AM/PM" or "A/P" in any case)
 };
 
 struct Token {
@@ -77,12 +77,12 @@ struct Section {
     bool grouping = false;
     int scaleThousands = 0; // commas after the last digit: divide by 1000 each
     int percents = 0;
-    size_t point = SIZE_MAX;     // index of the decimal point token
-    size_t exponent = SIZE_MAX;  // index of the exponent token
-    size_t slash = SIZE_MAX;     // index of the fraction bar
+    size_t point = SIZE_MAX;    // index of the decimal point token
+    size_t exponent = SIZE_MAX; // index of the exponent token
+    size_t slash = SIZE_MAX;    // index of the fraction bar
     // Fractions: the tokens of the integer part end before numeratorStart.
     size_t numeratorStart = SIZE_MAX;
-    int fixedDenominator = 0;    // the denominator written as digits; 0: by its placeholders
+    int fixedDenominator = 0; // the denominator written as digits; 0: by its placeholders
     // Dates.
     bool twelveHour = false;
     int secondDigits = 0; // digits of a second's fraction shown
@@ -112,8 +112,8 @@ constexpr std::array<Argb, 56> kPalette = {
 std::optional<Argb> namedColor(const QString &name)
 {
     static const QHash<QString, Argb> names = {
-        {"black", 0x000000}, {"blue", 0x0000FF},    {"cyan", 0x00FFFF},  {"green", 0x00FF00},
-        {"magenta", 0xFF00FF}, {"red", 0xFF0000}, {"white", 0xFFFFFF}, {"yellow", 0xFFFF00},
+        {"black", 0x000000},   {"blue", 0x0000FF}, {"cyan", 0x00FFFF},  {"green", 0x00FF00},
+        {"magenta", 0xFF00FF}, {"red", 0xFF0000},  {"white", 0xFFFFFF}, {"yellow", 0xFFFF00},
     };
     const QString lower = name.toLower();
     if (const auto it = names.constFind(lower); it != names.constEnd())
@@ -376,7 +376,8 @@ private:
                 continue;
             const Token *before = k > 0 ? &tokens[codes[k - 1]] : nullptr;
             const Token *after = k + 1 < codes.size() ? &tokens[codes[k + 1]] : nullptr;
-            const bool afterHour = before && (before->type == T::Hour || (before->type == T::Elapsed && before->ch == u'h'));
+            const bool afterHour =
+                before && (before->type == T::Hour || (before->type == T::Elapsed && before->ch == u'h'));
             const bool beforeSecond =
                 after && (after->type == T::Second || (after->type == T::Elapsed && after->ch == u's'));
             if (afterHour || beforeSecond)
@@ -474,7 +475,8 @@ private:
                 const size_t after = i + 1;
                 if (after < tokens.size() && isDigit(tokens[after])) {
                     s.slash = i;
-                } else if (after < tokens.size() && tokens[after].type == T::Literal && tokens[after].text.front().isDigit()) {
+                } else if (after < tokens.size() && tokens[after].type == T::Literal &&
+                           tokens[after].text.front().isDigit()) {
                     // A denominator written as a number, like 16 in # ??/16
                     // (its zeros were read as placeholders).
                     QString number, rest;
@@ -724,8 +726,7 @@ QString generalText(double value, QChar point)
         return QStringLiteral("0");
     const int sig = int(d.digits.size());
     const int decimals = sig - d.exponent - 1;
-    const bool scientific =
-        d.exponent >= 15 || d.exponent <= -10 || (d.exponent <= -5 && decimals > 16);
+    const bool scientific = d.exponent >= 15 || d.exponent <= -10 || (d.exponent <= -5 && decimals > 16);
     if (scientific) {
         out += QChar(d.digits[0]);
         if (sig > 1)
@@ -796,8 +797,8 @@ bool plainToken(Output &out, const Token &t, const QString &text, double general
 
 // The digits the integer placeholders show, each placeholder's text,
 // right-aligned: the first placeholder takes the digits left over.
-void integerPart(const std::vector<Token> &tokens, size_t begin, size_t end, const QByteArray &digits,
-                 bool grouping, const QString &separator, std::vector<QString> &shown)
+void integerPart(const std::vector<Token> &tokens, size_t begin, size_t end, const QByteArray &digits, bool grouping,
+                 const QString &separator, std::vector<QString> &shown)
 {
     std::vector<size_t> places;
     for (size_t i = begin; i < end; ++i)
@@ -1120,9 +1121,7 @@ public:
         const int weekday = int((day + 6) % 7); // 0: Sunday
         for (const Token &t : s.tokens) {
             switch (t.type) {
-            case T::Year:
-                out.text(t.count == 2 ? pad(year % 100, 2) : pad(year, 4));
-                break;
+            case T::Year: out.text(t.count == 2 ? pad(year % 100, 2) : pad(year, 4)); break;
             case T::Month:
                 switch (t.count) {
                 case 1: out.text(QString::number(month)); break;
@@ -1246,7 +1245,8 @@ Argb paletteColor(int n)
     return n >= 1 && n <= 56 ? 0xFF000000 | kPalette[size_t(n - 1)] : 0xFF000000;
 }
 
-DisplayFormatter::DisplayFormatter(const RegionalSettings &regional) : m_regional(regional) {}
+DisplayFormatter::DisplayFormatter(const RegionalSettings &regional) : m_regional(regional)
+{}
 
 DisplayFormatter::~DisplayFormatter() = default;
 

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace wifv {
@@ -46,6 +50,248 @@ private:
     const Sheet *m_sheet = nullptr;
 };
 
+// --- JSON text as UTF-8 -----------------------------------------------------------
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// The escape's letter for the characters with a short escape, 'u' for the
+// other control characters, 0 for the ASCII characters that stand as
+// themselves. The document has no whitespace, so raw control characters
+// would make it invalid JSON; '/' is escaped as the readers of the document
+// have always received it.
+constexpr std::array<char, 128> kAsciiEscapes = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = 'u';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    return table;
+}();
+
+char *writeAsciiEscape(char *out, unsigned char c)
+{
+    const char e = kAsciiEscapes[c];
+    *out++ = '\\';
+    if (e != 'u') {
+        *out++ = e;
+        return out;
+    }
+    for (char x : {'u', '0', '0', kHex[c >> 4], kHex[c & 15]})
+        *out++ = x;
+    return out;
+}
+
+// The length of the well-formed UTF-8 sequence of a non-ASCII character at
+// `p`, or 0 when the bytes there are not one (overlong forms, surrogates,
+// past U+10FFFF, cut short).
+int sequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char b = p[0];
+    auto continuation = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return end - p > k && p[k] >= lo && p[k] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+        return continuation(1, lo, hi) && continuation(2) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+        return continuation(1, lo, hi) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The units a JSON string may take at most, quotes included: an escaped
+// control character takes 6 bytes for one byte or one UTF-16 unit.
+qsizetype jsonRoom(qsizetype units)
+{
+    return 2 + 6 * units;
+}
+
+// Writes UTF-8 text as a JSON string at `out`; returns where it ends, or
+// nullptr when the text is not well-formed UTF-8 (then nothing is meant to
+// be kept). Runs of characters that stand as themselves are copied whole.
+char *writeJsonUtf8(char *out, std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *const end = p + text.size();
+    const unsigned char *plain = p;
+    *out++ = '"';
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c >= 0x80) {
+            const int n = sequenceLength(p, end);
+            if (n == 0)
+                return nullptr;
+            p += n;
+            continue;
+        }
+        if (!kAsciiEscapes[c]) {
+            ++p;
+            continue;
+        }
+        std::memcpy(out, plain, size_t(p - plain));
+        out = writeAsciiEscape(out + (p - plain), c);
+        plain = ++p;
+    }
+    std::memcpy(out, plain, size_t(p - plain));
+    out += p - plain;
+    *out++ = '"';
+    return out;
+}
+
+char *writeUtf8(char *out, char32_t c)
+{
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | c >> 6);
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | c >> 12);
+        *out++ = char(0x80 | (c >> 6 & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | c >> 18);
+        *out++ = char(0x80 | (c >> 12 & 0x3F));
+        *out++ = char(0x80 | (c >> 6 & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Writes UTF-16 text as a JSON string in UTF-8 at `out`; returns where it
+// ends. A lone surrogate, having no UTF-8 form, is written as U+FFFD.
+char *writeJsonUtf16(char *out, const char16_t *p, qsizetype n)
+{
+    *out++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            if (kAsciiEscapes[c])
+                out = writeAsciiEscape(out, static_cast<unsigned char>(c));
+            else
+                *out++ = char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            out = writeUtf8(out, QChar::surrogateToUcs4(c, p[i + 1]));
+            ++i;
+        } else {
+            out = writeUtf8(out, QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c));
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+// A text as QString::fromUtf8 takes it: the Qt of this build drops a
+// leading byte order mark, so the document, written as the cell texts read,
+// has none there either.
+std::string_view asQtReads(std::string_view utf8)
+{
+    static const bool dropsMark = QString::fromUtf8("\xEF\xBB\xBF").isEmpty();
+    if (dropsMark && utf8.starts_with("\xEF\xBB\xBF"))
+        utf8.remove_prefix(3);
+    return utf8;
+}
+
+// The document's text, grown in place: room() makes sure of the bytes the
+// next piece may take, which is then written at the returned pointer and
+// committed with advance().
+class JsonWriter {
+public:
+    JsonWriter()
+    {
+        m_buffer.resize(kStartBytes);
+        m_at = m_buffer.data();
+        m_end = m_at + m_buffer.size();
+    }
+    char *room(qsizetype bytes)
+    {
+        if (m_end - m_at < bytes)
+            grow(bytes);
+        return m_at;
+    }
+    void advance(char *to) { m_at = to; }
+    qsizetype size() const { return m_at - m_buffer.constData(); }
+    // Makes room for `total` bytes in all, when more than there is.
+    void reserve(qsizetype total)
+    {
+        if (total > m_end - m_buffer.constData())
+            grow(total - size());
+    }
+    void raw(std::string_view text)
+    {
+        char *at = room(qsizetype(text.size()));
+        std::memcpy(at, text.data(), text.size());
+        m_at = at + text.size();
+    }
+    void string(const QString &text)
+    {
+        const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+        m_at = writeJsonUtf16(room(jsonRoom(text.size())), units, text.size());
+    }
+    void string(std::string_view utf8)
+    {
+        utf8 = asQtReads(utf8);
+        char *written = writeJsonUtf8(room(jsonRoom(qsizetype(utf8.size()))), utf8);
+        // Bytes that are not UTF-8 are read as QString::fromUtf8 reads them.
+        if (!written)
+            return string(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        m_at = written;
+    }
+    QByteArray take()
+    {
+        m_buffer.resize(size());
+        // The estimate may have left much unused: hand it back.
+        if (m_buffer.capacity() - m_buffer.size() > m_buffer.size() / 16)
+            m_buffer.squeeze();
+        m_at = m_end = nullptr;
+        return std::move(m_buffer);
+    }
+
+private:
+    void grow(qsizetype bytes)
+    {
+        const qsizetype used = size();
+        const qsizetype capacity = m_end - m_buffer.constData();
+        // Growing by half again keeps the copies few; a large buffer grows
+        // by remapping its pages, without a copy.
+        m_buffer.resize(std::max(used + bytes, capacity + capacity / 2));
+        m_at = m_buffer.data() + used;
+        m_end = m_buffer.data() + m_buffer.size();
+    }
+
+    static constexpr qsizetype kStartBytes = 4096;
+    QByteArray m_buffer;
+    char *m_at = nullptr;
+    char *m_end = nullptr;
+};
+
+bool isValidUtf8(std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *const end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = sequenceLength(p, end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
 } // namespace
 
 QString removeFiscalPrefix(const QString &text)
@@ -64,21 +310,48 @@ QString removeFiscalPrefix(const QString &text)
     return out;
 }
 
-Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
+namespace {
+
+// The header values and the row of the "Grand TOTAL" marker, found with the
+// reading checks in their order.
+struct Layout {
+    QString cuiVintra, cuiEu, dataFact, nrFact;
+    int marker = kFirstLineRow;
+};
+
+// Whether a cell's text holds `needle` (ASCII). Texts are searched as the
+// pool keeps them, without making a QString of each; a number's text holds
+// only digits, signs, 'E' and the separator.
+bool cellContains(const Workbook &book, const std::optional<Cell> &cell, const RegionalSettings &regional,
+                  std::string_view needle)
 {
-    const SheetText sheet(book, regional);
-    Invoice invoice;
-    invoice.cuiVintra = removeFiscalPrefix(sheet.at(8, A));
-    if (invoice.cuiVintra != kSupplierCode)
+    if (!cell || cell->kind == CellKind::Empty)
+        return false;
+    const bool text =
+        cell->kind == CellKind::Text || cell->kind == CellKind::Error ||
+        (cell->kind == CellKind::Formula && (cell->result == ResultKind::Text || cell->result == ResultKind::Error));
+    if (text) {
+        const std::string_view utf8 = book.strings.utf8(cell->text);
+        if (isValidUtf8(utf8))
+            return utf8.find(needle) != std::string_view::npos;
+    }
+    return cellText(book, cell, regional).contains(QLatin1StringView(needle.data(), qsizetype(needle.size())));
+}
+
+Layout readLayout(const SheetText &sheet, const Workbook &book, const RegionalSettings &regional)
+{
+    Layout layout;
+    layout.cuiVintra = removeFiscalPrefix(sheet.at(8, A));
+    if (layout.cuiVintra != kSupplierCode)
         throw Error(QStringLiteral("factura nu contine codul fiscal \"Vintra\"=4417209583"));
-    invoice.cuiEu = removeFiscalPrefix(sheet.at(17, A));
+    layout.cuiEu = removeFiscalPrefix(sheet.at(17, A));
     if (!sheet.at(25, A).contains(QStringLiteral("Reservation ")))
         throw Error(QStringLiteral("Fiserul nu contine \"Reservation №\" in coloana A randul 25"));
-    invoice.nrFact = sheet.at(22, B);
-    invoice.dataFact = sheet.at(23, B);
-    if (invoice.nrFact.isEmpty())
+    layout.nrFact = sheet.at(22, B);
+    layout.dataFact = sheet.at(23, B);
+    if (layout.nrFact.isEmpty())
         throw Error(QStringLiteral("Numarul facturii nu este completat."));
-    if (invoice.dataFact.isEmpty())
+    if (layout.dataFact.isEmpty())
         throw Error(QStringLiteral("Data facturii nu este completata."));
 
     // The marker row is found first, so a sheet without one is refused
@@ -86,12 +359,24 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
     // are all empty: the marker cannot come.
     const int end = sheet.endRow();
     int marker = kFirstLineRow;
-    while (marker < end && !sheet.at(marker, A).contains(QStringLiteral("Grand TOTAL")))
+    while (marker < end && !cellContains(book, sheet.row(marker).cell(A), regional, "Grand TOTAL"))
         ++marker;
     if (marker >= end)
         throw Error(QStringLiteral("Fisierul nu contine randul \"Grand TOTAL\" in coloana A"));
-    invoice.poz.reserve(size_t(marker - kFirstLineRow));
-    for (int row = kFirstLineRow; row < marker; ++row) {
+    layout.marker = marker;
+    return layout;
+}
+
+} // namespace
+
+Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
+{
+    const SheetText sheet(book, regional);
+    Layout layout = readLayout(sheet, book, regional);
+    Invoice invoice{
+        std::move(layout.cuiVintra), std::move(layout.cuiEu), std::move(layout.dataFact), std::move(layout.nrFact), {}};
+    invoice.poz.reserve(size_t(layout.marker - kFirstLineRow));
+    for (int row = kFirstLineRow; row < layout.marker; ++row) {
         const Sheet::Row cells = sheet.row(row);
         invoice.poz.push_back(
             {sheet.at(cells, A), sheet.at(cells, B), sheet.at(cells, C), sheet.at(cells, D), sheet.at(cells, E)});
@@ -101,151 +386,169 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
 
 namespace {
 
-// How one UTF-16 unit of a text is written: the escape's letter for the
-// short escapes, or one of these.
-enum : char { kPlain = 0, kPair = 1, kControl = 2, kLone = 3 };
+constexpr std::string_view kHeaderKeys[] = {"{\"cuiVintra\":", ",\"cuiEu\":", ",\"dataFact\":", ",\"nrFact\":"};
+constexpr std::string_view kLineKeys[] = {
+    "{\"com_int\":", ",\"client\":", ",\"tour\":", ",\"data_sf_tour\":", ",\"pret\":"};
+constexpr std::string_view kPozKey = ",\"poz\":[", kDocumentEnd = "]}";
 
-char jsonClass(const QChar *p, qsizetype i, qsizetype n)
+// The four header members, in their order.
+void writeHeader(JsonWriter &out, const std::array<const QString *, 4> &values)
 {
-    const char16_t c = p[i].unicode();
-    if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/' && (c < 0xD800 || c > 0xDFFF))
-        return kPlain;
-    switch (c) {
-    case u'"': return '"';
-    case u'\\': return '\\';
-    case u'/': return '/';
-    case u'\b': return 'b';
-    case u'\t': return 't';
-    case u'\n': return 'n';
-    case u'\f': return 'f';
-    case u'\r': return 'r';
-    default: break;
+    for (size_t k = 0; k < values.size(); ++k) {
+        out.raw(kHeaderKeys[k]);
+        out.string(*values[k]);
     }
-    if (c < 0x20)
-        return kControl;
-    if (c <= 0xDBFF && i + 1 < n && p[i + 1].isLowSurrogate())
-        return kPair;
-    return kLone;
 }
 
-// The characters a text takes as a JSON string, quotes included.
-qsizetype jsonStringSize(const QString &text)
-{
-    const QChar *p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype size = 2 + n;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = jsonClass(p, i, n);
-        if (c == kPair)
-            ++i;
-        else if (c == kControl)
-            size += 5; // \u00XX for one unit
-        else if (c != kPlain && c != kLone)
-            size += 1; // a backslash and a letter
-    }
-    return size;
-}
+// The JSON strings of date and time cells, kept by serial number: the lines
+// of an invoice repeat a few dates, and working one out takes a pattern's
+// rendering into a QString.
+class DateTexts {
+public:
+    DateTexts(const Workbook &book, const RegionalSettings &regional) : m_book(book), m_regional(regional) {}
 
-// Writes a text as a JSON string at `out`; returns where it ends. Runs of
-// characters that stand as themselves are copied whole.
-QChar *writeJsonString(QChar *out, const QString &text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    const QChar *p = text.constData();
-    const qsizetype n = text.size();
-    *out++ = u'"';
-    qsizetype plain = 0; // start of the run written as it is
-    auto flush = [&](qsizetype to) {
-        std::copy(p + plain, p + to, out);
-        out += to - plain;
+    std::string_view json(double serial, bool timeOnly)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(serial);
+        Entry &e = m_entries[size_t((bits * 0x9E3779B97F4A7C15u) >> 58) ^ (timeOnly ? 1 : 0)];
+        if (!e.used || e.bits != bits || e.timeOnly != timeOnly) {
+            const QString text =
+                timeOnly ? timeText(serial, m_regional) : dateText(serial, m_book.date1904, m_regional);
+            e.json.resize(size_t(jsonRoom(text.size())));
+            const char *end =
+                writeJsonUtf16(e.json.data(), reinterpret_cast<const char16_t *>(text.constData()), text.size());
+            e.json.resize(size_t(end - e.json.data()));
+            e.bits = bits;
+            e.timeOnly = timeOnly;
+            e.used = true;
+        }
+        return e.json;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t bits = 0;
+        bool timeOnly = false;
+        bool used = false;
+        std::string json;
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = jsonClass(p, i, n);
-        if (c == kPlain)
-            continue;
-        if (c == kPair) {
-            ++i; // a whole pair stays as it is
-            continue;
-        }
-        flush(i);
-        plain = i + 1;
-        if (c == kLone) {
-            *out++ = QChar(0xFFFD); // a lone surrogate has no UTF-8 form
-        } else if (c == kControl) {
-            // Raw control characters would make the document invalid JSON.
-            const char16_t u = p[i].unicode();
-            for (char e : {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15]})
-                *out++ = QLatin1Char(e);
-        } else {
-            *out++ = u'\\';
-            *out++ = QLatin1Char(c);
-        }
-    }
-    flush(n);
-    *out++ = u'"';
-    return out;
-}
+    const Workbook &m_book;
+    const RegionalSettings &m_regional;
+    std::array<Entry, 64> m_entries;
+};
 
-QChar *writeLatin1(QChar *out, std::string_view text)
-{
-    for (char c : text)
-        *out++ = QLatin1Char(c);
-    return out;
-}
+// Writes cells as JSON strings of their texts, by the rules of cellText.
+class CellWriter {
+public:
+    CellWriter(JsonWriter &out, const Workbook &book, const RegionalSettings &regional)
+        : m_out(out), m_book(book), m_regional(regional), m_dates(book, regional)
+    {}
+
+    void write(const std::optional<Cell> &cell)
+    {
+        if (!cell)
+            return m_out.raw("\"\"");
+        switch (cell->kind) {
+        case CellKind::Empty: return m_out.raw("\"\"");
+        case CellKind::Text:
+        case CellKind::Error: return m_out.string(m_book.strings.utf8(cell->text));
+        case CellKind::Logical: return logical(cell->number);
+        case CellKind::Number:
+            switch (m_book.formatClass(*cell)) {
+            case FormatClass::TimeOnly: return m_out.raw(m_dates.json(cell->number, true));
+            case FormatClass::DateTime:
+                if (cell->number >= 0 && cell->number <= kLastDate)
+                    return m_out.raw(m_dates.json(cell->number, false));
+                break;
+            case FormatClass::Other: break;
+            }
+            return number(cell->number);
+        case CellKind::Formula:
+            switch (cell->result) {
+            case ResultKind::None: return m_out.raw("\"0\"");
+            case ResultKind::Text:
+            case ResultKind::Error: return m_out.string(m_book.strings.utf8(cell->text));
+            case ResultKind::Logical: return logical(cell->number);
+            case ResultKind::Number: return number(cell->number);
+            }
+        }
+        m_out.raw("\"\"");
+    }
+
+private:
+    void logical(double value) { m_out.raw(value != 0 ? "\"TRUE\"" : "\"FALSE\""); }
+    void number(double value)
+    {
+        char16_t chars[kNumberCharsMax];
+        const int n = numberChars(value, m_regional.decimalSeparator, chars);
+        m_out.advance(writeJsonUtf16(m_out.room(jsonRoom(n)), chars, n));
+    }
+
+    JsonWriter &m_out;
+    const Workbook &m_book;
+    const RegionalSettings &m_regional;
+    DateTexts m_dates;
+};
 
 } // namespace
 
-void appendJsonString(QString &out, const QString &text)
+QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regional)
 {
-    const qsizetype old = out.size();
-    out.resize(old + jsonStringSize(text));
-    writeJsonString(out.data() + old, text);
+    const SheetText sheet(book, regional);
+    const Layout layout = readLayout(sheet, book, regional);
+    JsonWriter out;
+    writeHeader(out, {&layout.cuiVintra, &layout.cuiEu, &layout.dataFact, &layout.nrFact});
+    out.raw(kPozKey);
+    // The room for the lines is estimated from the first few, so the text
+    // grows at most once or twice, whatever sizes the file declares.
+    constexpr int kSampleLines = 256;
+    const int lines = layout.marker - kFirstLineRow;
+    const qsizetype linesStart = out.size();
+    CellWriter cells(out, book, regional);
+    for (int i = 0; i < lines; ++i) {
+        if (i == kSampleLines) {
+            const qsizetype perLine = (out.size() - linesStart) / i + 1;
+            out.reserve(out.size() + (lines - i) * perLine / 16 * 17 + qsizetype(kDocumentEnd.size()));
+        }
+        if (i > 0)
+            out.raw(",");
+        const Sheet::Row row = sheet.row(kFirstLineRow + i);
+        for (size_t k = 0; k < std::size(kLineKeys); ++k) {
+            out.raw(kLineKeys[k]);
+            cells.write(row.cell(std::uint32_t(k)));
+        }
+        out.raw("}");
+    }
+    out.raw(kDocumentEnd);
+    return out.take();
 }
 
 QString invoiceJson(const Invoice &invoice)
 {
-    // The exact length is worked out first, so the text is allocated once
-    // and written in place.
-    static constexpr std::string_view header[] = {"{\"cuiVintra\":", ",\"cuiEu\":", ",\"dataFact\":", ",\"nrFact\":"};
-    static constexpr std::string_view line[] = {
-        "{\"com_int\":", ",\"client\":", ",\"tour\":", ",\"data_sf_tour\":", ",\"pret\":"};
-    static constexpr std::string_view poz = ",\"poz\":[", end = "]}";
-    const QString *headerValues[] = {&invoice.cuiVintra, &invoice.cuiEu, &invoice.dataFact, &invoice.nrFact};
-    auto lineValues = [](const InvoiceLine &l) {
-        return std::array<const QString *, 5>{&l.com_int, &l.client, &l.tour, &l.data_sf_tour, &l.pret};
-    };
-
-    qsizetype size = qsizetype(poz.size()) + qsizetype(end.size());
-    for (int k = 0; k < 4; ++k)
-        size += qsizetype(header[k].size()) + jsonStringSize(*headerValues[k]);
-    qsizetype lineKeys = 1; // the closing brace
-    for (const std::string_view &key : line)
-        lineKeys += qsizetype(key.size());
-    for (const InvoiceLine &l : invoice.poz) {
-        size += lineKeys;
-        for (const QString *value : lineValues(l))
-            size += jsonStringSize(*value);
-    }
-    size += qsizetype(invoice.poz.size() > 0 ? invoice.poz.size() - 1 : 0); // commas between lines
-
-    QString out(size, Qt::Uninitialized);
-    QChar *at = out.data();
-    for (int k = 0; k < 4; ++k)
-        at = writeJsonString(writeLatin1(at, header[k]), *headerValues[k]);
-    at = writeLatin1(at, poz);
+    JsonWriter out;
+    writeHeader(out, {&invoice.cuiVintra, &invoice.cuiEu, &invoice.dataFact, &invoice.nrFact});
+    out.raw(kPozKey);
     bool first = true;
     for (const InvoiceLine &l : invoice.poz) {
         if (!first)
-            *at++ = u',';
+            out.raw(",");
         first = false;
-        const auto values = lineValues(l);
-        for (size_t k = 0; k < values.size(); ++k)
-            at = writeJsonString(writeLatin1(at, line[k]), *values[k]);
-        *at++ = u'}';
+        const QString *values[] = {&l.com_int, &l.client, &l.tour, &l.data_sf_tour, &l.pret};
+        for (size_t k = 0; k < std::size(values); ++k) {
+            out.raw(kLineKeys[k]);
+            out.string(*values[k]);
+        }
+        out.raw("}");
     }
-    at = writeLatin1(at, end);
-    Q_ASSERT(at == out.constData() + size);
-    return out;
+    out.raw(kDocumentEnd);
+    return QString::fromUtf8(out.take());
+}
+
+void appendJsonString(QString &out, const QString &text)
+{
+    JsonWriter json;
+    json.string(text);
+    out += QString::fromUtf8(json.take());
 }
 
 } // namespace wifv

@@ -3,6 +3,7 @@
 #include "regional.h"
 #include "workbook.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -26,6 +27,12 @@ QString removeFiscalPrefix(const QString &text);
 // collects the lines from row 26 down to the "Grand TOTAL" row. A failed
 // check raises its message.
 Invoice readInvoice(const Workbook &book, const RegionalSettings &regional);
+
+// The document of the active sheet as UTF-8, written straight from the
+// cells, without an Invoice or a UTF-16 text in between: the checks of
+// readInvoice in the same order, then the text invoiceJson writes for the
+// invoice it reads. This is what Importa sends.
+QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regional);
 
 // The document's text: no whitespace; \" \\ \/ \b \t \n \f \r escaped, the
 // other control characters as \u00XX, a lone surrogate as U+FFFD, every

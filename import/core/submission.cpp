@@ -13,14 +13,14 @@ std::unique_ptr<PgQuery> makeImportCall(PgConnection &conTavo)
         QStringList{QStringLiteral("SELECT * FROM o_import_factFI_Vintra(:pemitent, :pjson)")});
 }
 
-QString submitInvoice(PgQuery &call, const QString &user, const QString &json)
+QString submitInvoice(PgQuery &call, const QString &user, const QByteArray &document)
 {
     // The call's result is never kept, whether the import succeeds or fails.
     const auto closeCall = onScopeExit([&call] { call.close(); });
     try {
         call.close(); // the previous execution's result
         call.setParam(QStringLiteral("pEmitent"), user);
-        call.setParam(QStringLiteral("pJson"), json);
+        call.setParamUtf8(QStringLiteral("pJson"), document);
         call.open(); // rows fetched and ignored
         return QStringLiteral("Factura s-a importat");
     } catch (const std::exception &e) {

@@ -164,9 +164,9 @@ struct RawXf {
 std::string_view patternName(const char *v)
 {
     static const std::string_view kPatterns[] = {
-        "none", "solid", "mediumGray", "darkGray", "lightGray", "darkHorizontal", "darkVertical", "darkDown", "darkUp",
-        "darkGrid", "darkTrellis", "lightHorizontal", "lightVertical", "lightDown", "lightUp", "lightGrid",
-        "lightTrellis", "gray125", "gray0625",
+        "none",     "solid",     "mediumGray",   "darkGray",    "lightGray",       "darkHorizontal", "darkVertical",
+        "darkDown", "darkUp",    "darkGrid",     "darkTrellis", "lightHorizontal", "lightVertical",  "lightDown",
+        "lightUp",  "lightGrid", "lightTrellis", "gray125",     "gray0625",
     };
     const std::string_view s = v ? v : "none";
     for (std::string_view p : kPatterns)
@@ -248,14 +248,15 @@ public:
         styles.palette.setIndexed(m_indexed);
         // A book still holding only its defaults takes the part's first
         // font, fill and border as its entry 0.
-        const bool fresh = book.styles.size() == 1 && book.fonts.size() == 1 && book.fills.size() == 1 &&
-                           book.borders.size() == 1;
+        const bool fresh =
+            book.styles.size() == 1 && book.fonts.size() == 1 && book.fills.size() == 1 && book.borders.size() == 1;
         const auto fonts = add(book.fonts, m_fonts, fresh, [&](const RawFont &f) {
             FontStyle style = f.style;
             style.color = styles.palette.resolve(f.color);
             return style;
         });
-        const auto fills = add(book.fills, m_fills, fresh, [&](const RawFill &f) { return fillStyle(f, styles.palette); });
+        const auto fills =
+            add(book.fills, m_fills, fresh, [&](const RawFill &f) { return fillStyle(f, styles.palette); });
         const auto borders = add(book.borders, m_borders, fresh, [&](const RawBorder &b) {
             BorderStyle style;
             BorderLine *lines[] = {&style.left, &style.right, &style.top, &style.bottom};
@@ -275,8 +276,8 @@ public:
                 continue;
             }
             CellStyle style;
-            style.numberFormat =
-                book.addFormat(m_custom.contains(xf.numFmt) ? m_custom.value(xf.numFmt) : builtinNumberFormat(xf.numFmt));
+            style.numberFormat = book.addFormat(m_custom.contains(xf.numFmt) ? m_custom.value(xf.numFmt)
+                                                                             : builtinNumberFormat(xf.numFmt));
             style.font = pick(fonts, xf.font);
             style.fill = pick(fills, xf.fill);
             style.border = pick(borders, xf.border);

@@ -101,9 +101,8 @@ void TfImportFactVintra::ButtonImportaClick()
 {
     dxSpreadSheet1->commitOpenEdit();
     // A failed reading check ends the press here and is shown; nothing is logged.
-    const QString json =
-        invoiceJson(readInvoice(dxSpreadSheet1->workbook(), dxSpreadSheet1->model().regionalSettings()));
-    Memo1->appendPlainText(submitInvoice(*o_import_factFI_Vintra, dmCon->glUser, json));
+    const QByteArray document = invoiceDocument(dxSpreadSheet1->workbook(), dxSpreadSheet1->model().regionalSettings());
+    Memo1->appendPlainText(submitInvoice(*o_import_factFI_Vintra, dmCon->glUser, document));
 }
 
 void TfImportFactVintra::ButtonAlegeFisierClick()

@@ -3,9 +3,11 @@
 ;   makensis -DSTAGE=<folder with the program and its DLLs> -DICON=<.ico>
 ;            -DOUTFILE=<installer .exe> wimportfactvintra.nsi
 ; Installs for all users under Program Files, adds a Start-menu shortcut and
-; an entry in Apps & features with its uninstaller.
+; an entry in Apps & features with its uninstaller. The installer and the
+; uninstaller are 64-bit programs themselves (the amd64-unicode stubs), like
+; the program they install; silently: setup.exe /S /D=C:\folder.
 
-Unicode true
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !ifndef STAGE
@@ -21,7 +23,6 @@ SetCompressor /SOLID lzma
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 Name "${APPNAME}"
 OutFile "${OUTFILE}"
@@ -53,10 +54,6 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 !insertmacro MUI_LANGUAGE "Romanian"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${APPNAME} needs 64-bit Windows."
-    Abort
-  ${EndIf}
   SetRegView 64
   SetShellVarContext all
 FunctionEnd

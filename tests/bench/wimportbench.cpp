@@ -1,10 +1,15 @@
 // Load benchmark of the workbook reader.
 //
-//   wimport-bench FILE [--runs N] [--tsv]
-//                                   the table: floor, load, reading + JSON;
-//                                   --tsv prints one line of figures instead:
-//                                   cells, the three medians (s), the three
-//                                   peaks (MiB)
+//   wimport-bench FILE [--runs N] [--tsv] [--pg HOST PORT]
+//                                   the table: floor, load, reading + JSON
+//                                   and, with --pg, Importa against that
+//                                   server; --tsv prints one line of figures
+//                                   instead: cells, the three medians (s),
+//                                   the three peaks (MiB), the document's
+//                                   bytes, the reading's peak above the
+//                                   loaded workbook (MiB), then Importa's
+//                                   median (s), peak and peak above the
+//                                   workbook (MiB), or three zeros
 //   wimport-bench --load FILE       loads once and exits (to time the whole
 //                                   process beside other readers)
 //   wimport-bench --floor FILE      runs the floor once and exits (to profile)
@@ -16,12 +21,21 @@
 // whole, every part inflated and every XML part tokenized by expat, set up as
 // the reader sets it up (no namespace processing, bytes inflated into expat's
 // own buffer), with handlers that do nothing. Load is the file read
-// whole, the workbook read and the view's model built over it. Peak memory is
-// the process's resident high-water mark, reset before each phase.
+// whole, the workbook read and the view's model built over it. Reading + JSON
+// is the document's UTF-8 text written from the loaded workbook. Importa is
+// what the button does: the document, then the stored function's call with
+// it, against a server (database postgres, role tavo, the password in
+// WIFV_DB_PASSWORD) whose function only takes the text's length. Peak memory
+// is the process's resident high-water mark, reset before each phase; "above
+// the workbook" is that peak less what the process held with the workbook
+// loaded.
 #include "errors.h"
 #include "invoice.h"
 #include "invoiceworkbook.h"
+#include "pgconnection.h"
+#include "pgquery.h"
 #include "regional.h"
+#include "submission.h"
 #include "workbookmodel.h"
 #include "xlsxreader.h"
 
@@ -39,6 +53,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,8 +134,43 @@ size_t loadPass(const char *path, wifv::WorkbookModel &model)
 
 size_t readPass(const wifv::WorkbookModel &model, const wifv::RegionalSettings &regional)
 {
-    const wifv::Invoice invoice = wifv::readInvoice(model.workbook(), regional);
-    return size_t(wifv::invoiceJson(invoice).size());
+    return size_t(wifv::invoiceDocument(model.workbook(), regional).size());
+}
+
+// --- Importa against a server ---------------------------------------------------
+
+// The company connection and the stored function's call, as the import
+// window has them; the function takes the document and returns its length.
+struct Submission {
+    wifv::PgConnection connection{QStringLiteral("conTavo")};
+    std::unique_ptr<wifv::PgQuery> call;
+
+    Submission(const QString &host, int port)
+    {
+        connection.setServer(host);
+        connection.setPort(port);
+        connection.setDatabase(QStringLiteral("postgres"));
+        connection.setUsername(QStringLiteral("tavo"));
+        connection.setPassword(qEnvironmentVariable("WIFV_DB_PASSWORD"));
+        connection.setSslMode(wifv::SslMode::Prefer);
+        connection.execute(QStringLiteral("create or replace function o_import_factfi_vintra(pemitent text, pjson "
+                                          "text) returns integer language sql as $$ select length(pjson) $$"),
+                           {});
+        call = wifv::makeImportCall(connection);
+    }
+    void reconnect()
+    {
+        connection.close();
+        connection.execute(QStringLiteral("select 1"), {});
+    }
+};
+
+void importaPass(const wifv::WorkbookModel &model, Submission &submission)
+{
+    const QByteArray document = wifv::invoiceDocument(model.workbook(), model.regionalSettings());
+    const QString log = wifv::submitInvoice(*submission.call, QStringLiteral("bench"), document);
+    if (log != u"Factura s-a importat")
+        throw wifv::Error(log);
 }
 
 // --- measuring ------------------------------------------------------------------
@@ -154,6 +204,7 @@ void resetPeak()
 struct Figures {
     std::vector<double> seconds;
     double peakMiB = 0;
+    double aboveMiB = 0; // the peak less what the process held before the pass
     double median() const
     {
         std::vector<double> s = seconds;
@@ -173,10 +224,13 @@ struct Figures {
 void measureOnce(Figures &f, const std::function<void()> &pass)
 {
     resetPeak();
+    const double before = double(statusKiB("VmRSS:")) / 1024.0;
     const auto start = Clock::now();
     pass();
     f.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    f.peakMiB = std::max(f.peakMiB, double(statusKiB("VmHWM:")) / 1024.0);
+    const double peak = double(statusKiB("VmHWM:")) / 1024.0;
+    f.peakMiB = std::max(f.peakMiB, peak);
+    f.aboveMiB = std::max(f.aboveMiB, peak - before);
 }
 
 // --- generating --------------------------------------------------------------------
@@ -221,7 +275,7 @@ void generate(long lines, const char *out, bool inlineStrings)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: wimport-bench FILE [--runs N] [--tsv]\n"
+    std::fprintf(stderr, "usage: wimport-bench FILE [--runs N] [--tsv] [--pg HOST PORT]\n"
                          "       wimport-bench --load FILE\n"
                          "       wimport-bench --floor FILE\n"
                          "       wimport-bench --generate LINES OUT.xlsx [--inline]\n");
@@ -265,15 +319,18 @@ int main(int argc, char **argv)
         if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at > 0 && at + 1 < args.size())
             runs = std::max(1, args[at + 1].toInt());
         const QByteArray path = args[1].toLocal8Bit();
+        std::unique_ptr<Submission> submission;
+        if (const qsizetype at = args.indexOf(QStringLiteral("--pg")); at > 0 && at + 2 < args.size())
+            submission = std::make_unique<Submission>(args[at + 1], args[at + 2].toInt());
 
         const long baseKiB = statusKiB("VmRSS:");
         wifv::WorkbookModel model;
         // The text rules are fixed, so runs on different machines compare.
         model.setRegionalSettings({});
-        size_t inflated = 0, cells = 0, jsonChars = 0;
+        size_t inflated = 0, cells = 0, documentBytes = 0;
         long loadedKiB = 0;
         bool invoice = true;
-        Figures floor, load, read;
+        Figures floor, load, read, importa;
         // The stages take turns, so a change in the machine's load touches
         // them all alike.
         for (int run = 0; run < runs; ++run) {
@@ -289,16 +346,32 @@ int main(int argc, char **argv)
             if (!invoice)
                 continue;
             try {
-                measureOnce(read, [&] { jsonChars = readPass(model, model.regionalSettings()); });
+                measureOnce(read, [&] { documentBytes = readPass(model, model.regionalSettings()); });
             } catch (const wifv::Error &e) {
                 invoice = false;
                 std::fprintf(stderr, "reading: %s\n", qPrintable(e.message()));
             }
+            if (!submission || !invoice)
+                continue;
+            try {
+                measureOnce(importa, [&] { importaPass(model, *submission); });
+                // Each run starts from a fresh connection, its buffers not
+                // yet grown by a document.
+                submission->reconnect();
+            } catch (const wifv::Error &e) {
+                submission.reset();
+                importa = {};
+                std::fprintf(stderr, "Importa: %s\n", qPrintable(e.message()));
+            }
         }
+        const bool imported = submission && !importa.seconds.empty();
 
         if (args.contains(QStringLiteral("--tsv"))) {
-            std::printf("%zu\t%.4f\t%.4f\t%.4f\t%.1f\t%.1f\t%.1f\n", cells, floor.median(), load.median(),
-                        invoice ? read.median() : 0.0, floor.peakMiB, load.peakMiB, invoice ? read.peakMiB : 0.0);
+            std::printf("%zu\t%.4f\t%.4f\t%.4f\t%.1f\t%.1f\t%.1f\t%zu\t%.1f\t%.4f\t%.1f\t%.1f\n", cells, floor.median(),
+                        load.median(), invoice ? read.median() : 0.0, floor.peakMiB, load.peakMiB,
+                        invoice ? read.peakMiB : 0.0, documentBytes, invoice ? read.aboveMiB : 0.0,
+                        imported ? importa.median() : 0.0, imported ? importa.peakMiB : 0.0,
+                        imported ? importa.aboveMiB : 0.0);
             return 0;
         }
         std::printf("workbook   %s\n", path.constData());
@@ -306,17 +379,28 @@ int main(int argc, char **argv)
             "inflated   %.1f MB of parts, %zu cells; process at start %.1f MiB, with the workbook held %.1f MiB\n",
             double(inflated) / 1e6, cells, double(baseKiB) / 1024, double(loadedKiB) / 1024);
         std::printf("runs       %d (median, max - min)\n\n", runs);
-        std::printf("| stage | median | spread | ratio to floor | peak memory |\n|---|---|---|---|---|\n");
-        const auto row = [&](const char *name, const Figures &f) {
-            std::printf("| %s | %.3f s | %.3f s | %.2f | %.1f MiB |\n", name, f.median(), f.spread(),
+        std::printf("| stage | median | spread | ratio to floor | peak memory | above the workbook |\n"
+                    "|---|---|---|---|---|---|\n");
+        const auto row = [&](const char *name, const Figures &f, bool afterLoad) {
+            std::printf("| %s | %.3f s | %.3f s | %.2f | %.1f MiB |", name, f.median(), f.spread(),
                         f.median() / floor.median(), f.peakMiB);
+            if (afterLoad)
+                std::printf(" %.1f MiB |\n", f.aboveMiB);
+            else
+                std::printf(" |\n");
         };
-        row("floor (read, inflate, tokenize)", floor);
-        row("load (read, parse, model)", load);
+        row("floor (read, inflate, tokenize)", floor, false);
+        row("load (read, parse, model)", load, false);
         if (invoice)
-            row("reading + JSON", read);
-        if (invoice)
-            std::printf("\nJSON text  %zu characters\n", jsonChars);
+            row("reading + JSON", read, true);
+        if (imported)
+            row("Importa (reading, JSON, the call)", importa, true);
+        if (invoice) {
+            const double documentMiB = double(documentBytes) / (1024 * 1024);
+            std::printf("\ndocument   %zu bytes of UTF-8 (%.1f MiB); reading + JSON takes %.2f x the load's time and "
+                        "%.2f x the document above the workbook\n",
+                        documentBytes, documentMiB, read.median() / load.median(), read.aboveMiB / documentMiB);
+        }
         return 0;
     } catch (const wifv::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
