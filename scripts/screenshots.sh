@@ -2,7 +2,9 @@
 # Takes screenshots of every window to look at: the main window logged out and
 # logged in, the login dialog, an error message box, the import window with
 # the sample invoice as loaded (the supplier's layout: widths, fonts, fills,
-# borders) and after Importa, and the import window maximised. It asserts nothing; the pictures go
+# borders, and the marks of the cells Importa reads) and after Importa, the
+# import window maximised, a price cell's tooltip, and the grid after Delete
+# on a price and after undoing it. It asserts nothing; the pictures go
 # to build-release/screenshots/. It runs the demo (scripts/demo.sh) under a
 # virtual X server and drives it with xdotool.
 set -euo pipefail
@@ -71,3 +73,12 @@ shot 6-import-window-imported
 # Maximised, the whole invoice is in sight down to its total row.
 xdotool windowsize "$(xdotool search --name fImportFactVintra | head -1)" 100% 100%; sleep 1.5
 shot 7-import-window-large
+# The first line's price (E26) at the window's designed layout: its tooltip
+# (kind, value, format, the text Importa sends), then Delete and Ctrl+Z.
+origin fImportFactVintra
+xdotool mousemove $((X + 665)) $((Y + 366)); sleep 2
+shot 8-import-window-tooltip
+xdotool click 1; xdotool key Delete; sleep 1
+shot 9-import-window-price-deleted
+xdotool key ctrl+z; sleep 1
+shot 10-import-window-undone
