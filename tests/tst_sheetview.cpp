@@ -173,6 +173,7 @@ private slots:
     void editingKeys();
     void undoReturnsToTheSheet();
     void loadAndClearEmptyTheHistory();
+    void deleteOnAWholeLargeSheet();
     void copyShownTexts();
     void numbersThatDoNotFit_data();
     void numbersThatDoNotFit();
@@ -994,6 +995,10 @@ void TestSheetView::editingKeys_data()
     QTest::newRow("Delete on a range") << "C2" << QStringList{"Delete"} << "" << "" << "B2";
     QTest::newRow("Delete on a range is one undo step")
         << "C2" << QStringList{"Delete", "Ctrl+Z"} << "vechi" << price << "B2";
+    QTest::newRow("Delete on the whole sheet")
+        << "" << QStringList{"Ctrl+A", "Delete"} << "" << "" << "B2";
+    QTest::newRow("double click edits the value at its end")
+        << "" << QStringList{"DoubleClick", "=2", "Return"} << "vechi2" << price << "B3";
     QTest::newRow("undo with nothing to undo") << "" << QStringList{"Ctrl+Z"} << "vechi" << price << "B2";
 }
 
@@ -1017,7 +1022,11 @@ void TestSheetView::editingKeys()
     for (const QString &step : script) {
         // Each key goes where the focus is: the first typed key opens the
         // editor, which takes the keys after it.
-        if (step.startsWith(u'=')) {
+        if (step == u"DoubleClick") {
+            // As a platform delivers it: a click, then the double click.
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellRect(1, 1).center());
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cellRect(1, 1).center());
+        } else if (step.startsWith(u'=')) {
             for (const QChar c : step.mid(1)) {
                 QVERIFY(QApplication::focusWidget());
                 QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
@@ -1029,7 +1038,7 @@ void TestSheetView::editingKeys()
             QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
         }
         // Enter stores the edit from the event loop: the next key waits for it.
-        const bool editing = step.startsWith(u'=') || step == u"F2";
+        const bool editing = step.startsWith(u'=') || step == u"F2" || step == u"DoubleClick";
         QTRY_COMPARE(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr, editing);
     }
     const WorkbookModel &model = m_view->model();
@@ -1074,7 +1083,29 @@ void TestSheetView::loadAndClearEmptyTheHistory()
     QVERIFY(model.canRedo());
     m_view->clear();
     QVERIFY(!model.canUndo() && !model.canRedo());
-    QVERIFY(!model.clearCells({model.index(0, 0)}));
+    QVERIFY(!model.clearCells(QItemSelection(model.index(0, 0), model.index(0, 0))));
+}
+
+// Delete on every cell of a sheet that reaches its last row and column
+// visits the cells stored, not every position of the grid.
+void TestSheetView::deleteOnAWholeLargeSheet()
+{
+    Book b;
+    b.text(0, 0, QStringLiteral("sus"));
+    b.text(kSheetRows - 1, kSheetColumns - 1, QStringLiteral("jos"));
+    show(std::move(b.book));
+    QTableView *table = m_view->table();
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_Delete);
+    const Sheet &sheet = m_view->workbook().sheets[0];
+    QCOMPARE(sheet.cell(0, 0)->kind, CellKind::Empty);
+    QCOMPARE(sheet.cell(kSheetRows - 1, kSheetColumns - 1)->kind, CellKind::Empty);
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_view->model().index(0, 0).data().toString(), QString("sus"));
+    QCOMPARE(m_view->model().index(int(kSheetRows) - 1, int(kSheetColumns) - 1).data().toString(), QString("jos"));
 }
 
 void TestSheetView::copyShownTexts()

@@ -3,6 +3,7 @@
 #include "celltext.h"
 #include "sheetgeometry.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace wifv {
@@ -243,23 +244,25 @@ bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int
     return true;
 }
 
-bool WorkbookModel::clearCells(const QModelIndexList &indexes)
+bool WorkbookModel::clearCells(const QItemSelection &selection)
 {
     const Sheet *s = activeSheet();
     if (!s)
         return false;
     Step step;
-    for (const QModelIndex &index : indexes) {
-        if (!index.isValid() || index.model() != this)
-            continue;
-        const auto row = std::uint32_t(index.row()), column = std::uint32_t(index.column());
-        const std::optional<Cell> before = s->cell(row, column);
-        if (!before || before->kind == CellKind::Empty)
-            continue;
+    s->forEachCell([&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
+        if (cell.kind == CellKind::Empty)
+            return;
+        const bool selected = std::any_of(selection.begin(), selection.end(), [&](const QItemSelectionRange &r) {
+            return r.model() == this && int(row) >= r.top() && int(row) <= r.bottom() && int(column) >= r.left() &&
+                   int(column) <= r.right();
+        });
+        if (!selected)
+            return;
         Cell empty;
-        empty.style = before->style;
-        step.push_back({m_book.activeSheet, row, column, before, empty});
-    }
+        empty.style = cell.style;
+        step.push_back({m_book.activeSheet, row, column, cell, empty});
+    });
     if (step.empty())
         return false;
     apply(step, true);

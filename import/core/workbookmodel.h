@@ -6,6 +6,7 @@
 #include "workbook.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelection>
 
 #include <memory>
 #include <optional>
@@ -47,9 +48,10 @@ public:
     // The cells Importa reads on the active sheet, found once per change.
     const InvoiceMarks &marks() const;
 
-    // Empties the cells at the indexes, keeping their formats: one step
-    // of the undo history. False when none of them held a value.
-    bool clearCells(const QModelIndexList &indexes);
+    // Empties the cells of the selection, keeping their formats: one step
+    // of the undo history. False when none of them held a value. Only the
+    // cells stored are visited: a whole selected sheet costs its cells.
+    bool clearCells(const QItemSelection &selection);
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
     void undo();

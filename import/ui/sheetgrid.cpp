@@ -327,7 +327,13 @@ void SheetGrid::copySelection() const
         bottom = std::max(bottom, range.bottom());
         right = std::max(right, range.right());
     }
-    if (bottom < 0)
+    // Past the last stored row and column every text is empty: a whole
+    // selected sheet copies its cells, not a million empty rows.
+    if (const Sheet *sheet = m_look.sheet()) {
+        bottom = int(std::min<qint64>(bottom, qint64(sheet->rowCount()) - 1));
+        right = int(std::min<qint64>(right, qint64(sheet->columnCount()) - 1));
+    }
+    if (bottom < top || right < left)
         return;
     QStringList lines;
     QString html = QStringLiteral("<table>");
@@ -389,7 +395,7 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         }
         if (key.key() == Qt::Key_Delete && key.keyboardModifiers() == Qt::NoModifier) {
             if (selectionModel())
-                book->clearCells(selectionModel()->selectedIndexes());
+                book->clearCells(selectionModel()->selection());
             return;
         }
         if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
