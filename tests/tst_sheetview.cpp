@@ -867,14 +867,30 @@ void TestSheetView::shownTexts_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("sent");
     const int number = int(CellKind::Number);
-    QTest::newRow("price with grouping") << number << 1234.5 << "#,##0.00" << "1.234,50" << "1234,5";
-    QTest::newRow("date as month and year") << number << 45866.0 << "mmm-yy" << "Jul-25" << "28.07.2025";
-    QTest::newRow("time") << number << 0.75 << "h:mm" << "18:00" << "18:00:00";
-    QTest::newRow("general number") << number << 0.5 << "General" << "0,5" << "0,5";
-    QTest::newRow("percent") << number << 0.125 << "0.0%" << "12,5%" << "0,125";
-    QTest::newRow("negative in parentheses") << number << -3.0 << "0;(0)" << "(3)" << "-3";
-    QTest::newRow("logical") << int(CellKind::Logical) << 1.0 << "General" << "TRUE" << "TRUE";
-    QTest::newRow("text in a number format") << int(CellKind::Text) << 0.0 << "0.00" << "abc" << "abc";
+    QTest::newRow("price with grouping") << number << 1234.5 << "#,##0.00"
+                                         << "1.234,50"
+                                         << "1234,5";
+    QTest::newRow("date as month and year") << number << 45866.0 << "mmm-yy"
+                                            << "Jul-25"
+                                            << "28.07.2025";
+    QTest::newRow("time") << number << 0.75 << "h:mm"
+                          << "18:00"
+                          << "18:00:00";
+    QTest::newRow("general number") << number << 0.5 << "General"
+                                    << "0,5"
+                                    << "0,5";
+    QTest::newRow("percent") << number << 0.125 << "0.0%"
+                             << "12,5%"
+                             << "0,125";
+    QTest::newRow("negative in parentheses") << number << -3.0 << "0;(0)"
+                                             << "(3)"
+                                             << "-3";
+    QTest::newRow("logical") << int(CellKind::Logical) << 1.0 << "General"
+                             << "TRUE"
+                             << "TRUE";
+    QTest::newRow("text in a number format") << int(CellKind::Text) << 0.0 << "0.00"
+                                             << "abc"
+                                             << "abc";
 }
 
 // The grid shows a cell as its number format shows it; the editor and
@@ -908,17 +924,22 @@ void TestSheetView::toolTips_data()
     QTest::addColumn<QString>("tip");
     QTest::newRow("number") << "A1"
                             << "Tip: numar\nValoare: 1234.5\nFormat: #,##0.00\nImporta trimite: \"1234,5\"";
-    QTest::newRow("text with a blank") << "A2" << "Tip: text\nValoare: \"VNT \"\nFormat: General\nImporta trimite: \"VNT \"";
-    QTest::newRow("date") << "A3"
-                          << "Tip: numar\nValoare: 45866.25\nFormat: dd/mm/yyyy\nImporta trimite: \"28.07.2025 06:00:00\"";
-    QTest::newRow("logical") << "A4" << "Tip: logic\nValoare: FALSE\nFormat: General\nImporta trimite: \"FALSE\"";
+    QTest::newRow("text with a blank") << "A2"
+                                       << "Tip: text\nValoare: \"VNT \"\nFormat: General\nImporta trimite: \"VNT \"";
+    QTest::newRow("date")
+        << "A3"
+        << "Tip: numar\nValoare: 45866.25\nFormat: dd/mm/yyyy\nImporta trimite: \"28.07.2025 06:00:00\"";
+    QTest::newRow("logical") << "A4"
+                             << "Tip: logic\nValoare: FALSE\nFormat: General\nImporta trimite: \"FALSE\"";
     QTest::newRow("formula with a number") << "A5"
                                            << "Tip: formula, rezultat numar\nValoare: 2\nFormat: General\nImporta "
                                               "trimite: \"2\"";
     QTest::newRow("formula without a result") << "A6"
                                               << "Tip: formula fara rezultat\nFormat: General\nImporta trimite: \"0\"";
-    QTest::newRow("formatted cell without a value") << "A7" << "Tip: gol\nFormat: 0.00\nImporta trimite: \"\"";
-    QTest::newRow("no cell") << "A8" << "";
+    QTest::newRow("formatted cell without a value") << "A7"
+                                                    << "Tip: gol\nFormat: 0.00\nImporta trimite: \"\"";
+    QTest::newRow("no cell") << "A8"
+                             << "";
 }
 
 void TestSheetView::toolTips()
@@ -967,7 +988,7 @@ void TestSheetView::selectRange(int row, int column, int lastRow, int lastColumn
 
 void TestSheetView::editingKeys_data()
 {
-    QTest::addColumn<QString>("selectTo"); // the selection from B2; empty: B2 alone
+    QTest::addColumn<QString>("selectTo");   // the selection from B2; empty: B2 alone
     QTest::addColumn<QStringList>("script"); // keys by name; "=text" types the text
     QTest::addColumn<QString>("b2");         // texts as the editor starts with them
     QTest::addColumn<QString>("c2");
@@ -978,12 +999,11 @@ void TestSheetView::editingKeys_data()
         << "" << QStringList{"=nou", "Return"} << "nou" << price << "B3";
     QTest::newRow("Tab stores and moves right") << "" << QStringList{"=nou", "Tab"} << "nou" << price << "C2";
     QTest::newRow("Escape cancels the edit") << "" << QStringList{"=nou", "Escape"} << "vechi" << price << "B2";
-    QTest::newRow("F2 edits the value at its end") << "" << QStringList{"F2", "=2", "Return"} << "vechi2" << price
-                                                   << "B3";
+    QTest::newRow("F2 edits the value at its end")
+        << "" << QStringList{"F2", "=2", "Return"} << "vechi2" << price << "B3";
     QTest::newRow("Enter without an edit moves down") << "" << QStringList{"Return"} << "vechi" << price << "B3";
     QTest::newRow("Delete empties the cell") << "" << QStringList{"Delete"} << "" << price << "B2";
-    QTest::newRow("Ctrl+Z undoes an edit") << "" << QStringList{"=nou", "Return", "Ctrl+Z"} << "vechi" << price
-                                           << "B3";
+    QTest::newRow("Ctrl+Z undoes an edit") << "" << QStringList{"=nou", "Return", "Ctrl+Z"} << "vechi" << price << "B3";
     QTest::newRow("Ctrl+Y redoes it") << "" << QStringList{"=nou", "Return", "Ctrl+Z", "Ctrl+Y"} << "nou" << price
                                       << "B3";
     QTest::newRow("Ctrl+Shift+Z redoes it")
@@ -992,11 +1012,14 @@ void TestSheetView::editingKeys_data()
         << "" << QStringList{"=a", "Return", "Up", "=b", "Return", "Ctrl+Z"} << "a" << price << "B3";
     QTest::newRow("a new edit drops the redo")
         << "" << QStringList{"=a", "Return", "Ctrl+Z", "Up", "=b", "Return", "Ctrl+Y"} << "b" << price << "B3";
-    QTest::newRow("Delete on a range") << "C2" << QStringList{"Delete"} << "" << "" << "B2";
+    QTest::newRow("Delete on a range") << "C2" << QStringList{"Delete"} << ""
+                                       << ""
+                                       << "B2";
     QTest::newRow("Delete on a range is one undo step")
         << "C2" << QStringList{"Delete", "Ctrl+Z"} << "vechi" << price << "B2";
-    QTest::newRow("Delete on the whole sheet")
-        << "" << QStringList{"Ctrl+A", "Delete"} << "" << "" << "B2";
+    QTest::newRow("Delete on the whole sheet") << "" << QStringList{"Ctrl+A", "Delete"} << ""
+                                               << ""
+                                               << "B2";
     QTest::newRow("double click edits the value at its end")
         << "" << QStringList{"DoubleClick", "=2", "Return"} << "vechi2" << price << "B3";
     QTest::newRow("undo with nothing to undo") << "" << QStringList{"Ctrl+Z"} << "vechi" << price << "B2";

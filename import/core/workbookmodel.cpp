@@ -39,7 +39,9 @@ QString quoted(const QString &text)
 } // namespace
 
 WorkbookModel::WorkbookModel(QObject *parent)
-    : QAbstractTableModel(parent), m_book(Workbook::initial()), m_regional(RegionalSettings::fromSystem()),
+    : QAbstractTableModel(parent),
+      m_book(Workbook::initial()),
+      m_regional(RegionalSettings::fromSystem()),
       m_formatter(std::make_unique<DisplayFormatter>(m_regional))
 {
     measure();
@@ -150,7 +152,7 @@ QString WorkbookModel::toolTip(std::uint32_t row, std::uint32_t column) const
         case ResultKind::Error: valueKind = CellKind::Error; break;
         }
         kind += valueKind == CellKind::Empty ? QStringLiteral(" fara rezultat")
-                                              : QStringLiteral(", rezultat ") + kindName(valueKind);
+                                             : QStringLiteral(", rezultat ") + kindName(valueKind);
     }
     QString value;
     switch (valueKind) {

@@ -278,7 +278,8 @@ std::optional<QString> SheetGrid::fit(const Cell &cell, const DisplayText &shown
         if (point >= 0 && !shown.text.contains(u'E')) {
             const DisplayFormatter &formatter = m_look.model().formatter();
             for (auto decimals = int(shown.text.size() - point - 2); decimals >= 0; --decimals) {
-                const QString code = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+                const QString code =
+                    decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
                 QString text = formatter.format(DisplayValue::ofNumber(cell.number), code).text;
                 if (decimals > 0) {
                     while (text.endsWith(u'0'))
