@@ -1244,6 +1244,13 @@ void TestSheetView::invoiceMarks()
     b.text(25, 0, QStringLiteral("R-1"), yellow);
     b.text(26, 0, QStringLiteral("R-2"));
     b.text(27, 0, QStringLiteral("Grand TOTAL"));
+    // A second sheet without a marker.
+    b.book.sheets.emplace_back();
+    b.book.sheets[1].name = QStringLiteral("Note");
+    Cell note;
+    note.kind = CellKind::Text;
+    note.text = b.book.addString(QStringLiteral("nimic"));
+    b.book.sheets[1].set(27, 0, note);
     m_view->resize(1000, 900);
     show(std::move(b.book));
     QTableView *table = m_view->table();
@@ -1269,14 +1276,15 @@ void TestSheetView::invoiceMarks()
     QVERIFY(model.setData(model.index(26, 0), QStringLiteral("Grand TOTAL")));
     QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
     QVERIFY(!holdsColor(image(), cellRect(27, 2), total));
-    // Another sheet without a marker: Importa still checks its header
-    // cells, but collects no lines.
-    Book other;
-    other.text(27, 0, QStringLiteral("nimic"));
-    show(std::move(other.book));
+    // The other sheet has no marker: Importa still checks its header cells
+    // but collects no lines. Back on the invoice, the marks are back.
+    m_view->tabs()->setCurrentIndex(1);
+    QCOMPARE(m_view->workbook().activeSheet, 1);
+    QTRY_VERIFY(!holdsColor(image(), table->viewport()->rect(), total));
     QVERIFY(holdsColor(image(), cellRect(7, 0), read));
     QVERIFY(!holdsColor(image(), cellRect(25, 0).united(cellRect(27, 4)), read));
-    QVERIFY(!holdsColor(image(), table->viewport()->rect(), total));
+    m_view->tabs()->setCurrentIndex(0);
+    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
 }
 
 QTEST_MAIN(TestSheetView)
