@@ -14,7 +14,7 @@ void unsupported()
     throw Error(QStringLiteral("Unsupported document format"));
 }
 
-QString quoted(std::string_view written)
+QString excerpt(std::string_view written)
 {
     constexpr qsizetype kLongest = 40;
     // Only the start is decoded: a value may be megabytes long.

@@ -28,7 +28,7 @@ constexpr size_t kLongestText = size_t(16) << 20;
 [[noreturn]] void damaged(const QString &part, const QString &what);
 // What a file wrote, for a message: its first 40 characters, then "…" when
 // there is more.
-QString quoted(std::string_view written);
+QString excerpt(std::string_view written);
 [[noreturn]] void tooLarge(const QString &why);
 
 // What one load may still inflate and hold: the bytes inflated from every

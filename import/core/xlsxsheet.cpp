@@ -231,7 +231,7 @@ private:
     [[noreturn]] void notA(const char *what) const
     {
         damaged(m_part, QStringLiteral("cell %1 holds \"%2\", which is not a %3")
-                            .arg(reference(), quoted(m_value), QLatin1String(what)));
+                            .arg(reference(), excerpt(m_value), QLatin1String(what)));
     }
 
     void startRow(Attributes a)
@@ -239,7 +239,7 @@ private:
         if (const char *r = attribute(a, "r")) {
             const auto n = parseIndex(r);
             if (!n || *n < 1 || *n > kSheetRows)
-                damaged(m_part, QStringLiteral("invalid row number \"%1\"").arg(quoted(r)));
+                damaged(m_part, QStringLiteral("invalid row number \"%1\"").arg(excerpt(r)));
             m_row = *n - 1;
         } else {
             m_row = m_rowSeen ? m_row + 1 : 0;
@@ -416,7 +416,7 @@ private:
     {
         if (ref) {
             if (!parseReference(ref, m_cellRow, m_cellColumn))
-                damaged(m_part, QStringLiteral("invalid cell reference \"%1\"").arg(quoted(ref)));
+                damaged(m_part, QStringLiteral("invalid cell reference \"%1\"").arg(excerpt(ref)));
         } else {
             if (m_nextColumn >= kSheetColumns)
                 damaged(m_part, QStringLiteral("more than %1 cells in row %2").arg(kSheetColumns).arg(m_row + 1));
@@ -432,11 +432,11 @@ private:
     {
         const auto s = parseIndex(style);
         if (!s)
-            damaged(m_part, QStringLiteral("cell style \"%1\" is not an index").arg(quoted(style)));
+            damaged(m_part, QStringLiteral("cell style \"%1\" is not an index").arg(excerpt(style)));
         if (*s < m_styles.size())
             return m_styles[size_t(*s)];
         if (*s != 0)
-            damaged(m_part, QStringLiteral("cell style %1 does not exist").arg(quoted(style)));
+            damaged(m_part, QStringLiteral("cell style %1 does not exist").arg(excerpt(style)));
         return m_defaultFormat;
     }
 
@@ -456,7 +456,7 @@ private:
         const auto index = parseIndex(m_value);
         if (!index || *index >= m_sharedCount)
             damaged(m_part, QStringLiteral("cell %1 refers to shared string %2, which does not exist")
-                                .arg(reference(), quoted(m_value)));
+                                .arg(reference(), excerpt(m_value)));
         cell.kind = CellKind::Text;
         cell.text = *index;
         return true;
