@@ -358,9 +358,22 @@ private:
         s.tokens = std::move(tokens);
     }
 
-    void finishDate(Section &s) const
+    // A literal joins the literal before it, so that texts stay whole.
+    static void appendMerged(std::vector<Token> &out, Token t)
     {
-        auto &tokens = s.tokens;
+        if (t.type == T::Literal && !out.empty() && out.back().type == T::Literal)
+            out.back().text += t.text;
+        else
+            out.push_back(std::move(t));
+    }
+
+    static bool isSeconds(const Token &t) { return t.type == T::Second || (t.type == T::Elapsed && t.ch == u's'); }
+    static bool isHours(const Token &t) { return t.type == T::Hour || (t.type == T::Elapsed && t.ch == u'h'); }
+
+    // m and mm are minutes right after an hour or right before a second,
+    // counting only the date and time codes between them.
+    static void markMinutes(std::vector<Token> &tokens)
+    {
         auto isTimeCode = [](const Token &t) {
             return t.type == T::Year || t.type == T::Month || t.type == T::Day || t.type == T::Hour ||
                    t.type == T::Second || t.type == T::Elapsed || t.type == T::AmPm;
@@ -369,95 +382,112 @@ private:
         for (size_t i = 0; i < tokens.size(); ++i)
             if (isTimeCode(tokens[i]))
                 codes.push_back(i);
-        // m and mm are minutes right after an hour or right before a second.
         for (size_t k = 0; k < codes.size(); ++k) {
             Token &t = tokens[codes[k]];
             if (t.type != T::Month || t.count > 2)
                 continue;
-            const Token *before = k > 0 ? &tokens[codes[k - 1]] : nullptr;
-            const Token *after = k + 1 < codes.size() ? &tokens[codes[k + 1]] : nullptr;
-            const bool afterHour =
-                before && (before->type == T::Hour || (before->type == T::Elapsed && before->ch == u'h'));
-            const bool beforeSecond =
-                after && (after->type == T::Second || (after->type == T::Elapsed && after->ch == u's'));
+            const bool afterHour = k > 0 && isHours(tokens[codes[k - 1]]);
+            const bool beforeSecond = k + 1 < codes.size() && isSeconds(tokens[codes[k + 1]]);
             if (afterHour || beforeSecond)
                 t.type = T::Minute;
         }
+    }
+
+    // A point right after the seconds, followed by zeros: the second's
+    // fraction, one digit per zero. Reads it from tokens[i] on, leaving i at
+    // its last zero, and returns whether one stands there.
+    static bool secondFraction(const std::vector<Token> &tokens, size_t &i, std::vector<Token> &out, int &secondDigits)
+    {
+        if (tokens[i].type != T::Point || out.empty() || !isSeconds(out.back()))
+            return false;
+        int zeros = 0;
+        while (i + 1 < tokens.size() && tokens[i + 1].type == T::Digit && tokens[i + 1].ch == u'0') {
+            ++zeros;
+            ++i;
+        }
+        if (zeros == 0)
+            return false;
+        out.push_back({T::SecondFraction, 0, zeros, {}});
+        secondDigits = std::max(secondDigits, zeros);
+        return true;
+    }
+
+    // Number characters in a date are shown as they are, the point, the
+    // slash and the colon as the regional separators.
+    Token dateLiteral(const Token &t) const
+    {
+        switch (t.type) {
+        case T::Point: return {T::Literal, 0, 0, QString(m_regional.decimalSeparator)};
+        case T::Comma: return {T::Literal, 0, 0, QStringLiteral(",")};
+        case T::Percent: return {T::Literal, 0, 0, QStringLiteral("%")};
+        case T::Digit: return {T::Literal, 0, 0, QString(QChar(t.ch))};
+        case T::Exponent: return {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)};
+        case T::Slash: return {T::Literal, 0, 0, QString(dateSeparator(m_regional))};
+        case T::Colon: return {T::Literal, 0, 0, QString(timeSeparator(m_regional))};
+        default: return t;
+        }
+    }
+
+    void finishDate(Section &s) const
+    {
+        const auto &tokens = s.tokens;
+        markMinutes(s.tokens);
         std::vector<Token> out;
         for (size_t i = 0; i < tokens.size(); ++i) {
-            Token t = tokens[i];
-            if (t.type == T::AmPm)
+            if (tokens[i].type == T::AmPm)
                 s.twelveHour = true;
-            // A point right after the seconds, followed by zeros: the second's fraction.
-            if (t.type == T::Point && !out.empty() &&
-                (out.back().type == T::Second || (out.back().type == T::Elapsed && out.back().ch == u's'))) {
-                int zeros = 0;
-                while (i + 1 < tokens.size() && tokens[i + 1].type == T::Digit && tokens[i + 1].ch == u'0') {
-                    ++zeros;
-                    ++i;
-                }
-                if (zeros > 0) {
-                    out.push_back({T::SecondFraction, 0, zeros, {}});
-                    s.secondDigits = std::max(s.secondDigits, zeros);
-                    continue;
-                }
-            }
-            switch (t.type) {
-            case T::Point: t = {T::Literal, 0, 0, QString(m_regional.decimalSeparator)}; break;
-            case T::Comma: t = {T::Literal, 0, 0, QStringLiteral(",")}; break;
-            case T::Percent: t = {T::Literal, 0, 0, QStringLiteral("%")}; break;
-            case T::Digit: t = {T::Literal, 0, 0, QString(QChar(t.ch))}; break;
-            case T::Exponent: t = {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)}; break;
-            case T::Slash: t = {T::Literal, 0, 0, QString(dateSeparator(m_regional))}; break;
-            case T::Colon: t = {T::Literal, 0, 0, QString(timeSeparator(m_regional))}; break;
-            default: break;
-            }
-            if (t.type == T::Literal && !out.empty() && out.back().type == T::Literal)
-                out.back().text += t.text;
-            else
-                out.push_back(std::move(t));
+            if (!secondFraction(tokens, i, out, s.secondDigits))
+                appendMerged(out, dateLiteral(tokens[i]));
         }
-        tokens = std::move(out);
+        s.tokens = std::move(out);
     }
 
     static bool isDigit(const Token &t) { return t.type == T::Digit; }
 
-    void finishNumber(Section &s) const
+    // Whether a digit placeholder stands in tokens[begin, end).
+    static bool anyDigit(const std::vector<Token> &tokens, size_t begin, size_t end)
     {
-        auto &tokens = s.tokens;
+        for (size_t k = begin; k < end; ++k)
+            if (isDigit(tokens[k]))
+                return true;
+        return false;
+    }
+
+    // A section with @ shows texts; one with General and no digit
+    // placeholders shows numbers in the General form.
+    static void chooseTextLayout(Section &s)
+    {
         if (s.hasText) {
             s.layout = Layout::Text;
-        } else {
-            bool general = false, digits = false;
-            for (const Token &t : tokens) {
-                general |= t.type == T::General;
-                digits |= t.type == T::Digit;
-            }
-            if (general && !digits)
-                s.layout = Layout::GeneralOnly;
-        }
-        // Characters that only numbers give a meaning to are literal in texts.
-        if (s.layout == Layout::Text || s.layout == Layout::GeneralOnly) {
-            std::vector<Token> out;
-            for (Token &t : tokens) {
-                switch (t.type) {
-                case T::Digit: t = {T::Literal, 0, 0, QString(QChar(t.ch))}; break;
-                case T::Point: t = {T::Literal, 0, 0, QStringLiteral(".")}; break;
-                case T::Comma: t = {T::Literal, 0, 0, QStringLiteral(",")}; break;
-                case T::Percent: t = {T::Literal, 0, 0, QStringLiteral("%")}; break;
-                case T::Slash: t = {T::Literal, 0, 0, QStringLiteral("/")}; break;
-                case T::Colon: t = {T::Literal, 0, 0, QStringLiteral(":")}; break;
-                case T::Exponent: t = {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)}; break;
-                default: break;
-                }
-                if (t.type == T::Literal && !out.empty() && out.back().type == T::Literal)
-                    out.back().text += t.text;
-                else
-                    out.push_back(std::move(t));
-            }
-            tokens = std::move(out);
             return;
         }
+        bool general = false;
+        for (const Token &t : s.tokens)
+            general |= t.type == T::General;
+        if (general && !anyDigit(s.tokens, 0, s.tokens.size()))
+            s.layout = Layout::GeneralOnly;
+    }
+
+    // Characters that only numbers give a meaning to are literal in texts.
+    static Token textLiteral(const Token &t)
+    {
+        switch (t.type) {
+        case T::Digit: return {T::Literal, 0, 0, QString(QChar(t.ch))};
+        case T::Point: return {T::Literal, 0, 0, QStringLiteral(".")};
+        case T::Comma: return {T::Literal, 0, 0, QStringLiteral(",")};
+        case T::Percent: return {T::Literal, 0, 0, QStringLiteral("%")};
+        case T::Slash: return {T::Literal, 0, 0, QStringLiteral("/")};
+        case T::Colon: return {T::Literal, 0, 0, QStringLiteral(":")};
+        case T::Exponent: return {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)};
+        default: return t;
+        }
+    }
+
+    // The decimal point (the first, before any exponent), the exponent and
+    // the percent signs.
+    static void findNumberParts(Section &s)
+    {
+        const auto &tokens = s.tokens;
         for (size_t i = 0; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
             if (t.type == T::Point && s.point == SIZE_MAX && s.exponent == SIZE_MAX)
@@ -467,59 +497,110 @@ private:
             else if (t.type == T::Percent)
                 ++s.percents;
         }
-        // A fraction: a bar with digits before it and digits or a number after it.
-        if (s.exponent == SIZE_MAX && s.point == SIZE_MAX) {
-            for (size_t i = 0; i < tokens.size(); ++i) {
-                if (tokens[i].type != T::Slash || i == 0 || !isDigit(tokens[i - 1]))
-                    continue;
-                const size_t after = i + 1;
-                if (after < tokens.size() && isDigit(tokens[after])) {
-                    s.slash = i;
-                } else if (after < tokens.size() && tokens[after].type == T::Literal &&
-                           tokens[after].text.front().isDigit()) {
-                    // A denominator written as a number, like 16 in # ??/16
-                    // (its zeros were read as placeholders).
-                    QString number, rest;
-                    size_t end = after;
-                    for (; end < tokens.size() && rest.isEmpty(); ++end) {
-                        const Token &t = tokens[end];
-                        if (t.type == T::Digit && t.ch == u'0') {
-                            number += u'0';
-                        } else if (t.type == T::Literal) {
-                            qsizetype k = 0;
-                            while (k < t.text.size() && t.text.at(k).isDigit())
-                                number += t.text.at(k++);
-                            rest = t.text.mid(k);
-                            if (!rest.isEmpty())
-                                break;
-                        } else {
-                            break;
-                        }
-                    }
-                    s.slash = i;
-                    s.fixedDenominator = std::max(1, number.toInt());
-                    std::vector<Token> replaced{Token{T::Literal, 0, 0, number}};
-                    if (!rest.isEmpty())
-                        replaced.push_back(Token{T::Literal, 0, 0, rest});
-                    tokens.erase(tokens.begin() + qsizetype(after),
-                                 tokens.begin() + qsizetype(std::min(end + (rest.isEmpty() ? 0 : 1), tokens.size())));
-                    tokens.insert(tokens.begin() + qsizetype(after), replaced.begin(), replaced.end());
-                } else {
-                    continue;
-                }
-                s.layout = Layout::Fraction;
-                // The numerator: the digits right before the bar.
-                size_t start = i;
-                while (start > 0 && isDigit(tokens[start - 1]))
-                    --start;
-                s.numeratorStart = start;
+    }
+
+    // A denominator written as a number, like 16 in # ??/16, starting at
+    // tokens[after]: its zeros were read as placeholders and its digits may
+    // run on into a literal. Its tokens become one literal of the number
+    // (and one of any text after it in the same literal).
+    static void readFixedDenominator(Section &s, size_t after)
+    {
+        auto &tokens = s.tokens;
+        QString number, rest;
+        size_t end = after;
+        for (; end < tokens.size() && rest.isEmpty(); ++end) {
+            const Token &t = tokens[end];
+            if (t.type == T::Digit && t.ch == u'0') {
+                number += u'0';
+            } else if (t.type == T::Literal) {
+                qsizetype k = 0;
+                while (k < t.text.size() && t.text.at(k).isDigit())
+                    number += t.text.at(k++);
+                rest = t.text.mid(k);
+                if (!rest.isEmpty())
+                    break;
+            } else {
                 break;
             }
         }
-        if (s.layout == Layout::Number && s.exponent != SIZE_MAX)
-            s.layout = Layout::Scientific;
-        // Commas: between digits of the integer part they group; right after
-        // the last digit placeholder they scale by 1000 each.
+        s.fixedDenominator = std::max(1, number.toInt());
+        std::vector<Token> replaced{Token{T::Literal, 0, 0, number}};
+        if (!rest.isEmpty())
+            replaced.push_back(Token{T::Literal, 0, 0, rest});
+        tokens.erase(tokens.begin() + qsizetype(after),
+                     tokens.begin() + qsizetype(std::min(end + (rest.isEmpty() ? 0 : 1), tokens.size())));
+        tokens.insert(tokens.begin() + qsizetype(after), replaced.begin(), replaced.end());
+    }
+
+    // Whether tokens[i] is a fraction bar: a slash with a digit placeholder
+    // before it and placeholders or a written number after it. A written
+    // denominator is read into the section.
+    static bool fractionBarAt(Section &s, size_t i)
+    {
+        const auto &tokens = s.tokens;
+        if (tokens[i].type != T::Slash || i == 0 || !isDigit(tokens[i - 1]))
+            return false;
+        const size_t after = i + 1;
+        if (after >= tokens.size())
+            return false;
+        if (isDigit(tokens[after]))
+            return true;
+        if (tokens[after].type != T::Literal || !tokens[after].text.front().isDigit())
+            return false;
+        readFixedDenominator(s, after);
+        return true;
+    }
+
+    // A fraction: a bar with digits before it and digits or a number after
+    // it, in a section with neither a decimal point nor an exponent.
+    static void findFraction(Section &s)
+    {
+        if (s.exponent != SIZE_MAX || s.point != SIZE_MAX)
+            return;
+        for (size_t i = 0; i < s.tokens.size(); ++i) {
+            if (!fractionBarAt(s, i))
+                continue;
+            s.slash = i;
+            s.layout = Layout::Fraction;
+            // The numerator: the digits right before the bar.
+            size_t start = i;
+            while (start > 0 && isDigit(s.tokens[start - 1]))
+                --start;
+            s.numeratorStart = start;
+            return;
+        }
+    }
+
+    // The run of commas tokens[i, run): between digits of the integer part
+    // it groups; right after a digit placeholder (or the point) with no digit
+    // after it, each comma scales by 1000. Either way it shows nothing; any
+    // other comma is a literal.
+    static void commaRun(Section &s, size_t i, size_t run, size_t integerEnd)
+    {
+        auto &tokens = s.tokens;
+        const bool afterDigit = i > 0 && (isDigit(tokens[i - 1]) || tokens[i - 1].type == T::Point);
+        const bool digitLater = anyDigit(tokens, run, integerEnd);
+        const bool digitBefore = anyDigit(tokens, 0, i);
+        if (i < integerEnd && digitLater && digitBefore) {
+            s.grouping = true;
+        } else if (afterDigit || (i > 0 && digitBefore && tokens[i - 1].type == T::Comma)) {
+            const size_t limit = s.layout == Layout::Scientific ? s.exponent : tokens.size();
+            if (!anyDigit(tokens, run, limit))
+                s.scaleThousands += int(run - i);
+            else if (i < integerEnd)
+                s.grouping = true;
+        } else {
+            for (size_t k = i; k < run; ++k)
+                tokens[k] = {T::Literal, 0, 0, QStringLiteral(",")};
+            return;
+        }
+        for (size_t k = i; k < run; ++k)
+            tokens[k] = {T::Literal, 0, 0, {}};
+    }
+
+    static void readCommas(Section &s)
+    {
+        const auto &tokens = s.tokens;
         const size_t integerEnd = std::min({s.point, s.exponent, s.numeratorStart, tokens.size()});
         for (size_t i = 0; i < tokens.size(); ++i) {
             if (tokens[i].type != T::Comma)
@@ -527,34 +608,27 @@ private:
             size_t run = i;
             while (run < tokens.size() && tokens[run].type == T::Comma)
                 ++run;
-            const bool afterDigit = i > 0 && (isDigit(tokens[i - 1]) || tokens[i - 1].type == T::Point);
-            bool digitLater = false;
-            for (size_t k = run; k < integerEnd; ++k)
-                digitLater |= isDigit(tokens[k]);
-            bool digitBefore = false;
-            for (size_t k = 0; k < i; ++k)
-                digitBefore |= isDigit(tokens[k]);
-            if (i < integerEnd && digitLater && digitBefore) {
-                s.grouping = true;
-            } else if (afterDigit || (i > 0 && digitBefore && tokens[i - 1].type == T::Comma)) {
-                bool digitAfter = false;
-                const size_t limit = s.layout == Layout::Scientific ? s.exponent : tokens.size();
-                for (size_t k = run; k < limit; ++k)
-                    digitAfter |= isDigit(tokens[k]);
-                if (!digitAfter)
-                    s.scaleThousands += int(run - i);
-                else if (i < integerEnd)
-                    s.grouping = true;
-            } else {
-                for (size_t k = i; k < run; ++k)
-                    tokens[k] = {T::Literal, 0, 0, QStringLiteral(",")};
-                i = run - 1;
-                continue;
-            }
-            for (size_t k = i; k < run; ++k)
-                tokens[k] = {T::Literal, 0, 0, {}};
+            commaRun(s, i, run, integerEnd);
             i = run - 1;
         }
+    }
+
+    void finishNumber(Section &s) const
+    {
+        auto &tokens = s.tokens;
+        chooseTextLayout(s);
+        if (s.layout == Layout::Text || s.layout == Layout::GeneralOnly) {
+            std::vector<Token> out;
+            for (const Token &t : tokens)
+                appendMerged(out, textLiteral(t));
+            tokens = std::move(out);
+            return;
+        }
+        findNumberParts(s);
+        findFraction(s);
+        if (s.layout == Layout::Number && s.exponent != SIZE_MAX)
+            s.layout = Layout::Scientific;
+        readCommas(s);
         // Literal slashes and colons outside fractions.
         for (size_t i = 0; i < tokens.size(); ++i) {
             if (tokens[i].type == T::Slash && i != s.slash)
