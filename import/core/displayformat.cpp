@@ -1036,66 +1036,87 @@ public:
         }
     }
 
+    // The numbers a fraction shows: the whole part (0 without integer
+    // places) and the fraction of what is left.
+    struct FractionParts {
+        double whole = 0;
+        long long numerator = 0;
+        long long denominator = 1;
+    };
+
+    // The end of the denominator's tokens: the placeholders right after the
+    // bar, or the one literal of a written denominator.
+    static size_t denominatorEndOf(const Section &s)
+    {
+        size_t end = s.slash + 1;
+        if (s.fixedDenominator)
+            return end + 1;
+        while (end < s.tokens.size() && s.tokens[end].type == T::Digit)
+            ++end;
+        return end;
+    }
+
+    // The closest fraction the denominator's places allow, or the nearest
+    // count of a written denominator. A fraction that rounds to one whole
+    // carries into the integer part.
+    static FractionParts fractionParts(const Section &s, double v, bool hasInteger, size_t denominatorEnd)
+    {
+        const int denominatorPlaces = s.fixedDenominator ? 0 : countDigits(s.tokens, s.slash + 1, denominatorEnd);
+        const double scaled = v * std::pow(100.0, s.percents);
+        FractionParts f;
+        f.whole = hasInteger ? std::floor(scaled) : 0;
+        const double part = scaled - f.whole;
+        if (s.fixedDenominator) {
+            f.denominator = s.fixedDenominator;
+            f.numerator = std::llround(part * double(f.denominator));
+        } else {
+            const long long maxDen = std::llround(std::pow(10.0, std::min(denominatorPlaces, 7))) - 1;
+            bestFraction(part, std::max(1LL, maxDen), f.numerator, f.denominator);
+        }
+        if (hasInteger && f.numerator == f.denominator) {
+            f.whole += 1;
+            f.numerator = 0;
+        }
+        return f;
+    }
+
+    // The width a fraction's token keeps when the fraction is zero and shows
+    // as blanks: a denominator written as a number takes none.
+    static qsizetype blankWidth(const Section &s, size_t i, const QString &shown)
+    {
+        if (s.fixedDenominator && i == s.slash + 1)
+            return 0;
+        return i == s.slash ? 1 : shown.size();
+    }
+
     void fraction(Output &out, const Section &s, double v, bool minus) const
     {
         const auto &tokens = s.tokens;
         const size_t integerEnd = s.numeratorStart;
         const bool hasInteger = countDigits(tokens, 0, integerEnd) > 0;
-        // The denominator's places: the digits right after the bar.
-        size_t denominatorEnd = s.slash + 1;
-        if (s.fixedDenominator)
-            ++denominatorEnd;
-        else
-            while (denominatorEnd < tokens.size() && tokens[denominatorEnd].type == T::Digit)
-                ++denominatorEnd;
-        const int denominatorPlaces = s.fixedDenominator ? 0 : countDigits(tokens, s.slash + 1, denominatorEnd);
-        const double scaled = v * std::pow(100.0, s.percents);
-        double whole = hasInteger ? std::floor(scaled) : 0;
-        const double part = scaled - whole;
-        long long num = 0, den = 1;
-        if (s.fixedDenominator) {
-            den = s.fixedDenominator;
-            num = std::llround(part * double(den));
-        } else {
-            const long long maxDen = std::llround(std::pow(10.0, std::min(denominatorPlaces, 7))) - 1;
-            bestFraction(part, std::max(1LL, maxDen), num, den);
-        }
-        if (hasInteger && num == den) {
-            whole += 1;
-            num = 0;
-        }
-        const bool noFraction = hasInteger && num == 0;
-        QByteArray integer = whole > 0 ? QByteArray::number(qint64(whole)) : QByteArray();
+        const size_t denominatorEnd = denominatorEndOf(s);
+        const FractionParts f = fractionParts(s, v, hasInteger, denominatorEnd);
+        const bool noFraction = hasInteger && f.numerator == 0;
+        QByteArray integer = f.whole > 0 ? QByteArray::number(qint64(f.whole)) : QByteArray();
         if (noFraction && integer.isEmpty())
             integer = "0"; // a value that is zero altogether shows one 0
         std::vector<QString> shown(tokens.size());
         integerPart(tokens, 0, integerEnd, integer, s.grouping, m_regional.thousandsSeparator, shown);
-        const QByteArray numerator = QByteArray::number(num);
-        const QByteArray denominator = QByteArray::number(den);
-        integerPart(tokens, integerEnd, s.slash, numerator, false, {}, shown);
+        integerPart(tokens, integerEnd, s.slash, QByteArray::number(f.numerator), false, {}, shown);
         if (!s.fixedDenominator)
-            denominatorPart(tokens, s.slash + 1, denominatorEnd, denominator, shown);
+            denominatorPart(tokens, s.slash + 1, denominatorEnd, QByteArray::number(f.denominator), shown);
         else
             shown[s.slash + 1] = tokens[s.slash + 1].text;
         if (minus)
             out.text(u'-');
         for (size_t i = 0; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
-            const bool fractionToken = i >= integerEnd && i < denominatorEnd;
-            if (noFraction && fractionToken) {
-                // The fraction's room stays blank (a denominator written as a
-                // number takes none).
-                const bool fixed = s.fixedDenominator && i == s.slash + 1;
-                const qsizetype width = fixed ? 0 : i == s.slash ? 1 : shown[i].size();
-                out.text(QString(width, u' '));
-                continue;
-            }
-            if (t.type == T::Digit || (s.fixedDenominator && i == s.slash + 1))
+            if (noFraction && i >= integerEnd && i < denominatorEnd)
+                out.text(QString(blankWidth(s, i, shown[i]), u' ')); // the fraction's room stays blank
+            else if (t.type == T::Digit || (s.fixedDenominator && i == s.slash + 1))
                 out.text(shown[i]);
             else if (i == s.slash)
                 out.text(u'/');
-            else if (noFraction && i > s.slash && t.type == T::Literal && i < denominatorEnd)
-                out.text(QString(t.text.size(), u' '));
             else
                 plainToken(out, t, {}, v, m_regional.decimalSeparator);
         }
@@ -1163,16 +1184,22 @@ public:
         den = bestQ;
     }
 
-    // Dates and times. Returns false when the value has no date.
-    bool date(Output &out, const Section &s, double serial, bool date1904) const
+    // The calendar and clock fields of a serial date, rounded to the
+    // precision shown.
+    struct DateParts {
+        long long totalMs = 0; // since day 0, for elapsed times
+        int year = 0, month = 0, dayOfMonth = 0;
+        int weekday = 0; // 0: Sunday
+        int hour = 0, minute = 0, second = 0, milli = 0;
+    };
+
+    // The fields of a serial date; none when it lies outside the calendar.
+    static std::optional<DateParts> dateParts(double serial, int fractionDigits)
     {
-        if (date1904)
-            serial += 1462;
         if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
-            return false;
+            return std::nullopt;
         // To the precision shown: the second's fraction or whole milliseconds,
         // then whole seconds when no fraction is shown.
-        const int fractionDigits = s.secondDigits;
         const double unit = std::pow(10.0, fractionDigits);
         long long day = (long long)std::floor(serial);
         const double rawMs = (serial - double(day)) * 86400000.0;
@@ -1186,62 +1213,97 @@ public:
             ++day;
         }
         if (day >= 2958466)
-            return false;
-        const long long totalMs = day * 86400000LL + ms;
-        const int hour = int(ms / 3600000), minute = int(ms / 60000 % 60), second = int(ms / 1000 % 60);
-        const int milli = int(ms % 1000);
-        int year, month, dayOfMonth;
-        civilDate(day, year, month, dayOfMonth);
-        const int weekday = int((day + 6) % 7); // 0: Sunday
-        for (const Token &t : s.tokens) {
-            switch (t.type) {
-            case T::Year: out.text(t.count == 2 ? pad(year % 100, 2) : pad(year, 4)); break;
-            case T::Month:
-                switch (t.count) {
-                case 1: out.text(QString::number(month)); break;
-                case 2: out.text(pad(month, 2)); break;
-                case 3: out.text(m_regional.abbreviatedMonthNames.value(month - 1)); break;
-                case 4: out.text(m_regional.monthNames.value(month - 1)); break;
-                default: out.text(m_regional.monthNames.value(month - 1).left(1)); break;
-                }
-                break;
-            case T::Day:
-                switch (t.count) {
-                case 1: out.text(QString::number(dayOfMonth)); break;
-                case 2: out.text(pad(dayOfMonth, 2)); break;
-                case 3: out.text(m_regional.abbreviatedDayNames.value(weekday)); break;
-                default: out.text(m_regional.dayNames.value(weekday)); break;
-                }
-                break;
-            case T::Hour: {
-                int h = hour;
-                if (s.twelveHour)
-                    h = h % 12 == 0 ? 12 : h % 12;
-                out.text(pad(h, t.count));
-                break;
-            }
-            case T::Minute: out.text(pad(minute, t.count)); break;
-            case T::Second: out.text(pad(second, t.count)); break;
-            case T::SecondFraction:
-                out.text(m_regional.decimalSeparator + pad(milli, 3).left(t.count).leftJustified(t.count, u'0'));
-                break;
-            case T::Elapsed: {
-                long long n = t.ch == u'h' ? totalMs / 3600000 : t.ch == u'm' ? totalMs / 60000 : totalMs / 1000;
-                out.text(pad64(n, t.count));
-                break;
-            }
-            case T::AmPm: {
-                const bool pm = hour >= 12;
-                if (t.text.size() == 3) { // A/P: the letter as written
-                    out.text(pm ? t.text.at(2) : t.text.at(0));
-                } else {
-                    out.text(pm ? m_regional.pmDesignator : m_regional.amDesignator);
-                }
-                break;
-            }
-            default: plainToken(out, t, {}, serial, m_regional.decimalSeparator); break;
-            }
+            return std::nullopt;
+        DateParts d;
+        d.totalMs = day * 86400000LL + ms;
+        d.hour = int(ms / 3600000);
+        d.minute = int(ms / 60000 % 60);
+        d.second = int(ms / 1000 % 60);
+        d.milli = int(ms % 1000);
+        civilDate(day, d.year, d.month, d.dayOfMonth);
+        d.weekday = int((day + 6) % 7);
+        return d;
+    }
+
+    // m, mm: the number; mmm, mmmm: the regional name; mmmmm: its first letter.
+    QString monthText(int count, int month) const
+    {
+        switch (count) {
+        case 1: return QString::number(month);
+        case 2: return pad(month, 2);
+        case 3: return m_regional.abbreviatedMonthNames.value(month - 1);
+        case 4: return m_regional.monthNames.value(month - 1);
+        default: return m_regional.monthNames.value(month - 1).left(1);
         }
+    }
+
+    // d, dd: the day of the month; ddd, dddd: the regional weekday name.
+    QString dayText(int count, const DateParts &d) const
+    {
+        switch (count) {
+        case 1: return QString::number(d.dayOfMonth);
+        case 2: return pad(d.dayOfMonth, 2);
+        case 3: return m_regional.abbreviatedDayNames.value(d.weekday);
+        default: return m_regional.dayNames.value(d.weekday);
+        }
+    }
+
+    // AM/PM: the regional designator; A/P: the letter as written.
+    QString amPmText(const Token &t, int hour) const
+    {
+        const bool pm = hour >= 12;
+        if (t.text.size() == 3)
+            return pm ? t.text.at(2) : t.text.at(0);
+        return pm ? m_regional.pmDesignator : m_regional.amDesignator;
+    }
+
+    // The hour as shown: 12, 1 to 11 on a twelve-hour clock (with AM/PM).
+    static int clockHour(const Section &s, int hour)
+    {
+        if (!s.twelveHour)
+            return hour;
+        return hour % 12 == 0 ? 12 : hour % 12;
+    }
+
+    // [h], [m], [s]: the whole hours, minutes or seconds since day 0.
+    static QString elapsedText(const Token &t, long long totalMs)
+    {
+        long long n = totalMs / 1000;
+        if (t.ch == u'h')
+            n = totalMs / 3600000;
+        else if (t.ch == u'm')
+            n = totalMs / 60000;
+        return pad64(n, t.count);
+    }
+
+    void dateToken(Output &out, const Section &s, const Token &t, const DateParts &d, double serial) const
+    {
+        switch (t.type) {
+        case T::Year: out.text(t.count == 2 ? pad(d.year % 100, 2) : pad(d.year, 4)); break;
+        case T::Month: out.text(monthText(t.count, d.month)); break;
+        case T::Day: out.text(dayText(t.count, d)); break;
+        case T::Hour: out.text(pad(clockHour(s, d.hour), t.count)); break;
+        case T::Minute: out.text(pad(d.minute, t.count)); break;
+        case T::Second: out.text(pad(d.second, t.count)); break;
+        case T::SecondFraction:
+            out.text(m_regional.decimalSeparator + pad(d.milli, 3).left(t.count).leftJustified(t.count, u'0'));
+            break;
+        case T::Elapsed: out.text(elapsedText(t, d.totalMs)); break;
+        case T::AmPm: out.text(amPmText(t, d.hour)); break;
+        default: plainToken(out, t, {}, serial, m_regional.decimalSeparator); break;
+        }
+    }
+
+    // Dates and times. Returns false when the value has no date.
+    bool date(Output &out, const Section &s, double serial, bool date1904) const
+    {
+        if (date1904)
+            serial += 1462;
+        const std::optional<DateParts> d = dateParts(serial, s.secondDigits);
+        if (!d)
+            return false;
+        for (const Token &t : s.tokens)
+            dateToken(out, s, t, *d, serial);
         return true;
     }
 
@@ -1271,38 +1333,42 @@ private:
     const RegionalSettings &m_regional;
 };
 
+// The section of a format with conditions: sections with conditions are
+// tried in order; the first without one takes what is left.
+const Section *conditionalSection(const std::vector<const Section *> &numeric, double v, bool &minus)
+{
+    for (size_t i = 0; i < numeric.size() && i < 3; ++i) {
+        const Section *section = numeric[i];
+        if (section->condition) {
+            if (section->condition->holds(v))
+                return section;
+            continue;
+        }
+        // Without a condition of its own, the first two sections hold the
+        // positive and negative numbers by default.
+        if (i == 0 && !(v >= 0))
+            continue;
+        if (i == 1 && numeric.size() > 2 && !(v < 0))
+            continue;
+        minus = v < 0 && i != 1;
+        return section;
+    }
+    return nullptr;
+}
+
 // The section a number is shown in, and whether it writes a minus sign of
 // its own.
 const Section *sectionFor(const ParsedFormat &f, double v, bool &minus)
 {
-    const auto &s = f.sections;
     std::vector<const Section *> numeric;
-    for (const Section &section : s)
+    for (const Section &section : f.sections)
         if (section.layout != Layout::Text)
             numeric.push_back(&section);
     minus = false;
     if (numeric.empty())
         return nullptr;
-    if (f.conditional) {
-        // Sections with conditions are tried in order; the first without one
-        // takes what is left.
-        for (size_t i = 0; i < numeric.size() && i < 3; ++i) {
-            const Section *section = numeric[i];
-            if (!section->condition) {
-                // Without a condition of its own, the first two sections hold
-                // the positive and negative numbers by default.
-                if (i == 0 && !(v >= 0))
-                    continue;
-                if (i == 1 && numeric.size() > 2 && !(v < 0))
-                    continue;
-                minus = v < 0 && i != 1;
-                return section;
-            }
-            if (section->condition->holds(v))
-                return section;
-        }
-        return nullptr;
-    }
+    if (f.conditional)
+        return conditionalSection(numeric, v, minus);
     if (v > 0 || numeric.size() == 1 || (v == 0 && numeric.size() < 3)) {
         minus = v < 0;
         return numeric[0];
