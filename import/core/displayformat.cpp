@@ -358,9 +358,22 @@ private:
         s.tokens = std::move(tokens);
     }
 
-    void finishDate(Section &s) const
+    // A literal joins the literal before it, so that texts stay whole.
+    static void appendMerged(std::vector<Token> &out, Token t)
     {
-        auto &tokens = s.tokens;
+        if (t.type == T::Literal && !out.empty() && out.back().type == T::Literal)
+            out.back().text += t.text;
+        else
+            out.push_back(std::move(t));
+    }
+
+    static bool isSeconds(const Token &t) { return t.type == T::Second || (t.type == T::Elapsed && t.ch == u's'); }
+    static bool isHours(const Token &t) { return t.type == T::Hour || (t.type == T::Elapsed && t.ch == u'h'); }
+
+    // m and mm are minutes right after an hour or right before a second,
+    // counting only the date and time codes between them.
+    static void markMinutes(std::vector<Token> &tokens)
+    {
         auto isTimeCode = [](const Token &t) {
             return t.type == T::Year || t.type == T::Month || t.type == T::Day || t.type == T::Hour ||
                    t.type == T::Second || t.type == T::Elapsed || t.type == T::AmPm;
@@ -369,95 +382,112 @@ private:
         for (size_t i = 0; i < tokens.size(); ++i)
             if (isTimeCode(tokens[i]))
                 codes.push_back(i);
-        // m and mm are minutes right after an hour or right before a second.
         for (size_t k = 0; k < codes.size(); ++k) {
             Token &t = tokens[codes[k]];
             if (t.type != T::Month || t.count > 2)
                 continue;
-            const Token *before = k > 0 ? &tokens[codes[k - 1]] : nullptr;
-            const Token *after = k + 1 < codes.size() ? &tokens[codes[k + 1]] : nullptr;
-            const bool afterHour =
-                before && (before->type == T::Hour || (before->type == T::Elapsed && before->ch == u'h'));
-            const bool beforeSecond =
-                after && (after->type == T::Second || (after->type == T::Elapsed && after->ch == u's'));
+            const bool afterHour = k > 0 && isHours(tokens[codes[k - 1]]);
+            const bool beforeSecond = k + 1 < codes.size() && isSeconds(tokens[codes[k + 1]]);
             if (afterHour || beforeSecond)
                 t.type = T::Minute;
         }
+    }
+
+    // A point right after the seconds, followed by zeros: the second's
+    // fraction, one digit per zero. Reads it from tokens[i] on, leaving i at
+    // its last zero, and returns whether one stands there.
+    static bool secondFraction(const std::vector<Token> &tokens, size_t &i, std::vector<Token> &out, int &secondDigits)
+    {
+        if (tokens[i].type != T::Point || out.empty() || !isSeconds(out.back()))
+            return false;
+        int zeros = 0;
+        while (i + 1 < tokens.size() && tokens[i + 1].type == T::Digit && tokens[i + 1].ch == u'0') {
+            ++zeros;
+            ++i;
+        }
+        if (zeros == 0)
+            return false;
+        out.push_back({T::SecondFraction, 0, zeros, {}});
+        secondDigits = std::max(secondDigits, zeros);
+        return true;
+    }
+
+    // Number characters in a date are shown as they are, the point, the
+    // slash and the colon as the regional separators.
+    Token dateLiteral(const Token &t) const
+    {
+        switch (t.type) {
+        case T::Point: return {T::Literal, 0, 0, QString(m_regional.decimalSeparator)};
+        case T::Comma: return {T::Literal, 0, 0, QStringLiteral(",")};
+        case T::Percent: return {T::Literal, 0, 0, QStringLiteral("%")};
+        case T::Digit: return {T::Literal, 0, 0, QString(QChar(t.ch))};
+        case T::Exponent: return {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)};
+        case T::Slash: return {T::Literal, 0, 0, QString(dateSeparator(m_regional))};
+        case T::Colon: return {T::Literal, 0, 0, QString(timeSeparator(m_regional))};
+        default: return t;
+        }
+    }
+
+    void finishDate(Section &s) const
+    {
+        const auto &tokens = s.tokens;
+        markMinutes(s.tokens);
         std::vector<Token> out;
         for (size_t i = 0; i < tokens.size(); ++i) {
-            Token t = tokens[i];
-            if (t.type == T::AmPm)
+            if (tokens[i].type == T::AmPm)
                 s.twelveHour = true;
-            // A point right after the seconds, followed by zeros: the second's fraction.
-            if (t.type == T::Point && !out.empty() &&
-                (out.back().type == T::Second || (out.back().type == T::Elapsed && out.back().ch == u's'))) {
-                int zeros = 0;
-                while (i + 1 < tokens.size() && tokens[i + 1].type == T::Digit && tokens[i + 1].ch == u'0') {
-                    ++zeros;
-                    ++i;
-                }
-                if (zeros > 0) {
-                    out.push_back({T::SecondFraction, 0, zeros, {}});
-                    s.secondDigits = std::max(s.secondDigits, zeros);
-                    continue;
-                }
-            }
-            switch (t.type) {
-            case T::Point: t = {T::Literal, 0, 0, QString(m_regional.decimalSeparator)}; break;
-            case T::Comma: t = {T::Literal, 0, 0, QStringLiteral(",")}; break;
-            case T::Percent: t = {T::Literal, 0, 0, QStringLiteral("%")}; break;
-            case T::Digit: t = {T::Literal, 0, 0, QString(QChar(t.ch))}; break;
-            case T::Exponent: t = {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)}; break;
-            case T::Slash: t = {T::Literal, 0, 0, QString(dateSeparator(m_regional))}; break;
-            case T::Colon: t = {T::Literal, 0, 0, QString(timeSeparator(m_regional))}; break;
-            default: break;
-            }
-            if (t.type == T::Literal && !out.empty() && out.back().type == T::Literal)
-                out.back().text += t.text;
-            else
-                out.push_back(std::move(t));
+            if (!secondFraction(tokens, i, out, s.secondDigits))
+                appendMerged(out, dateLiteral(tokens[i]));
         }
-        tokens = std::move(out);
+        s.tokens = std::move(out);
     }
 
     static bool isDigit(const Token &t) { return t.type == T::Digit; }
 
-    void finishNumber(Section &s) const
+    // Whether a digit placeholder stands in tokens[begin, end).
+    static bool anyDigit(const std::vector<Token> &tokens, size_t begin, size_t end)
     {
-        auto &tokens = s.tokens;
+        for (size_t k = begin; k < end; ++k)
+            if (isDigit(tokens[k]))
+                return true;
+        return false;
+    }
+
+    // A section with @ shows texts; one with General and no digit
+    // placeholders shows numbers in the General form.
+    static void chooseTextLayout(Section &s)
+    {
         if (s.hasText) {
             s.layout = Layout::Text;
-        } else {
-            bool general = false, digits = false;
-            for (const Token &t : tokens) {
-                general |= t.type == T::General;
-                digits |= t.type == T::Digit;
-            }
-            if (general && !digits)
-                s.layout = Layout::GeneralOnly;
-        }
-        // Characters that only numbers give a meaning to are literal in texts.
-        if (s.layout == Layout::Text || s.layout == Layout::GeneralOnly) {
-            std::vector<Token> out;
-            for (Token &t : tokens) {
-                switch (t.type) {
-                case T::Digit: t = {T::Literal, 0, 0, QString(QChar(t.ch))}; break;
-                case T::Point: t = {T::Literal, 0, 0, QStringLiteral(".")}; break;
-                case T::Comma: t = {T::Literal, 0, 0, QStringLiteral(",")}; break;
-                case T::Percent: t = {T::Literal, 0, 0, QStringLiteral("%")}; break;
-                case T::Slash: t = {T::Literal, 0, 0, QStringLiteral("/")}; break;
-                case T::Colon: t = {T::Literal, 0, 0, QStringLiteral(":")}; break;
-                case T::Exponent: t = {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)}; break;
-                default: break;
-                }
-                if (t.type == T::Literal && !out.empty() && out.back().type == T::Literal)
-                    out.back().text += t.text;
-                else
-                    out.push_back(std::move(t));
-            }
-            tokens = std::move(out);
             return;
         }
+        bool general = false;
+        for (const Token &t : s.tokens)
+            general |= t.type == T::General;
+        if (general && !anyDigit(s.tokens, 0, s.tokens.size()))
+            s.layout = Layout::GeneralOnly;
+    }
+
+    // Characters that only numbers give a meaning to are literal in texts.
+    static Token textLiteral(const Token &t)
+    {
+        switch (t.type) {
+        case T::Digit: return {T::Literal, 0, 0, QString(QChar(t.ch))};
+        case T::Point: return {T::Literal, 0, 0, QStringLiteral(".")};
+        case T::Comma: return {T::Literal, 0, 0, QStringLiteral(",")};
+        case T::Percent: return {T::Literal, 0, 0, QStringLiteral("%")};
+        case T::Slash: return {T::Literal, 0, 0, QStringLiteral("/")};
+        case T::Colon: return {T::Literal, 0, 0, QStringLiteral(":")};
+        case T::Exponent: return {T::Literal, 0, 0, QStringLiteral("E") + QChar(t.ch)};
+        default: return t;
+        }
+    }
+
+    // The decimal point (the first, before any exponent), the exponent and
+    // the percent signs.
+    static void findNumberParts(Section &s)
+    {
+        const auto &tokens = s.tokens;
         for (size_t i = 0; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
             if (t.type == T::Point && s.point == SIZE_MAX && s.exponent == SIZE_MAX)
@@ -467,59 +497,110 @@ private:
             else if (t.type == T::Percent)
                 ++s.percents;
         }
-        // A fraction: a bar with digits before it and digits or a number after it.
-        if (s.exponent == SIZE_MAX && s.point == SIZE_MAX) {
-            for (size_t i = 0; i < tokens.size(); ++i) {
-                if (tokens[i].type != T::Slash || i == 0 || !isDigit(tokens[i - 1]))
-                    continue;
-                const size_t after = i + 1;
-                if (after < tokens.size() && isDigit(tokens[after])) {
-                    s.slash = i;
-                } else if (after < tokens.size() && tokens[after].type == T::Literal &&
-                           tokens[after].text.front().isDigit()) {
-                    // A denominator written as a number, like 16 in # ??/16
-                    // (its zeros were read as placeholders).
-                    QString number, rest;
-                    size_t end = after;
-                    for (; end < tokens.size() && rest.isEmpty(); ++end) {
-                        const Token &t = tokens[end];
-                        if (t.type == T::Digit && t.ch == u'0') {
-                            number += u'0';
-                        } else if (t.type == T::Literal) {
-                            qsizetype k = 0;
-                            while (k < t.text.size() && t.text.at(k).isDigit())
-                                number += t.text.at(k++);
-                            rest = t.text.mid(k);
-                            if (!rest.isEmpty())
-                                break;
-                        } else {
-                            break;
-                        }
-                    }
-                    s.slash = i;
-                    s.fixedDenominator = std::max(1, number.toInt());
-                    std::vector<Token> replaced{Token{T::Literal, 0, 0, number}};
-                    if (!rest.isEmpty())
-                        replaced.push_back(Token{T::Literal, 0, 0, rest});
-                    tokens.erase(tokens.begin() + qsizetype(after),
-                                 tokens.begin() + qsizetype(std::min(end + (rest.isEmpty() ? 0 : 1), tokens.size())));
-                    tokens.insert(tokens.begin() + qsizetype(after), replaced.begin(), replaced.end());
-                } else {
-                    continue;
-                }
-                s.layout = Layout::Fraction;
-                // The numerator: the digits right before the bar.
-                size_t start = i;
-                while (start > 0 && isDigit(tokens[start - 1]))
-                    --start;
-                s.numeratorStart = start;
+    }
+
+    // A denominator written as a number, like 16 in # ??/16, starting at
+    // tokens[after]: its zeros were read as placeholders and its digits may
+    // run on into a literal. Its tokens become one literal of the number
+    // (and one of any text after it in the same literal).
+    static void readFixedDenominator(Section &s, size_t after)
+    {
+        auto &tokens = s.tokens;
+        QString number, rest;
+        size_t end = after;
+        for (; end < tokens.size() && rest.isEmpty(); ++end) {
+            const Token &t = tokens[end];
+            if (t.type == T::Digit && t.ch == u'0') {
+                number += u'0';
+            } else if (t.type == T::Literal) {
+                qsizetype k = 0;
+                while (k < t.text.size() && t.text.at(k).isDigit())
+                    number += t.text.at(k++);
+                rest = t.text.mid(k);
+                if (!rest.isEmpty())
+                    break;
+            } else {
                 break;
             }
         }
-        if (s.layout == Layout::Number && s.exponent != SIZE_MAX)
-            s.layout = Layout::Scientific;
-        // Commas: between digits of the integer part they group; right after
-        // the last digit placeholder they scale by 1000 each.
+        s.fixedDenominator = std::max(1, number.toInt());
+        std::vector<Token> replaced{Token{T::Literal, 0, 0, number}};
+        if (!rest.isEmpty())
+            replaced.push_back(Token{T::Literal, 0, 0, rest});
+        tokens.erase(tokens.begin() + qsizetype(after),
+                     tokens.begin() + qsizetype(std::min(end + (rest.isEmpty() ? 0 : 1), tokens.size())));
+        tokens.insert(tokens.begin() + qsizetype(after), replaced.begin(), replaced.end());
+    }
+
+    // Whether tokens[i] is a fraction bar: a slash with a digit placeholder
+    // before it and placeholders or a written number after it. A written
+    // denominator is read into the section.
+    static bool fractionBarAt(Section &s, size_t i)
+    {
+        const auto &tokens = s.tokens;
+        if (tokens[i].type != T::Slash || i == 0 || !isDigit(tokens[i - 1]))
+            return false;
+        const size_t after = i + 1;
+        if (after >= tokens.size())
+            return false;
+        if (isDigit(tokens[after]))
+            return true;
+        if (tokens[after].type != T::Literal || !tokens[after].text.front().isDigit())
+            return false;
+        readFixedDenominator(s, after);
+        return true;
+    }
+
+    // A fraction: a bar with digits before it and digits or a number after
+    // it, in a section with neither a decimal point nor an exponent.
+    static void findFraction(Section &s)
+    {
+        if (s.exponent != SIZE_MAX || s.point != SIZE_MAX)
+            return;
+        for (size_t i = 0; i < s.tokens.size(); ++i) {
+            if (!fractionBarAt(s, i))
+                continue;
+            s.slash = i;
+            s.layout = Layout::Fraction;
+            // The numerator: the digits right before the bar.
+            size_t start = i;
+            while (start > 0 && isDigit(s.tokens[start - 1]))
+                --start;
+            s.numeratorStart = start;
+            return;
+        }
+    }
+
+    // The run of commas tokens[i, run): between digits of the integer part
+    // it groups; right after a digit placeholder (or the point) with no digit
+    // after it, each comma scales by 1000. Either way it shows nothing; any
+    // other comma is a literal.
+    static void commaRun(Section &s, size_t i, size_t run, size_t integerEnd)
+    {
+        auto &tokens = s.tokens;
+        const bool afterDigit = i > 0 && (isDigit(tokens[i - 1]) || tokens[i - 1].type == T::Point);
+        const bool digitLater = anyDigit(tokens, run, integerEnd);
+        const bool digitBefore = anyDigit(tokens, 0, i);
+        if (i < integerEnd && digitLater && digitBefore) {
+            s.grouping = true;
+        } else if (afterDigit || (i > 0 && digitBefore && tokens[i - 1].type == T::Comma)) {
+            const size_t limit = s.layout == Layout::Scientific ? s.exponent : tokens.size();
+            if (!anyDigit(tokens, run, limit))
+                s.scaleThousands += int(run - i);
+            else if (i < integerEnd)
+                s.grouping = true;
+        } else {
+            for (size_t k = i; k < run; ++k)
+                tokens[k] = {T::Literal, 0, 0, QStringLiteral(",")};
+            return;
+        }
+        for (size_t k = i; k < run; ++k)
+            tokens[k] = {T::Literal, 0, 0, {}};
+    }
+
+    static void readCommas(Section &s)
+    {
+        const auto &tokens = s.tokens;
         const size_t integerEnd = std::min({s.point, s.exponent, s.numeratorStart, tokens.size()});
         for (size_t i = 0; i < tokens.size(); ++i) {
             if (tokens[i].type != T::Comma)
@@ -527,34 +608,27 @@ private:
             size_t run = i;
             while (run < tokens.size() && tokens[run].type == T::Comma)
                 ++run;
-            const bool afterDigit = i > 0 && (isDigit(tokens[i - 1]) || tokens[i - 1].type == T::Point);
-            bool digitLater = false;
-            for (size_t k = run; k < integerEnd; ++k)
-                digitLater |= isDigit(tokens[k]);
-            bool digitBefore = false;
-            for (size_t k = 0; k < i; ++k)
-                digitBefore |= isDigit(tokens[k]);
-            if (i < integerEnd && digitLater && digitBefore) {
-                s.grouping = true;
-            } else if (afterDigit || (i > 0 && digitBefore && tokens[i - 1].type == T::Comma)) {
-                bool digitAfter = false;
-                const size_t limit = s.layout == Layout::Scientific ? s.exponent : tokens.size();
-                for (size_t k = run; k < limit; ++k)
-                    digitAfter |= isDigit(tokens[k]);
-                if (!digitAfter)
-                    s.scaleThousands += int(run - i);
-                else if (i < integerEnd)
-                    s.grouping = true;
-            } else {
-                for (size_t k = i; k < run; ++k)
-                    tokens[k] = {T::Literal, 0, 0, QStringLiteral(",")};
-                i = run - 1;
-                continue;
-            }
-            for (size_t k = i; k < run; ++k)
-                tokens[k] = {T::Literal, 0, 0, {}};
+            commaRun(s, i, run, integerEnd);
             i = run - 1;
         }
+    }
+
+    void finishNumber(Section &s) const
+    {
+        auto &tokens = s.tokens;
+        chooseTextLayout(s);
+        if (s.layout == Layout::Text || s.layout == Layout::GeneralOnly) {
+            std::vector<Token> out;
+            for (const Token &t : tokens)
+                appendMerged(out, textLiteral(t));
+            tokens = std::move(out);
+            return;
+        }
+        findNumberParts(s);
+        findFraction(s);
+        if (s.layout == Layout::Number && s.exponent != SIZE_MAX)
+            s.layout = Layout::Scientific;
+        readCommas(s);
         // Literal slashes and colons outside fractions.
         for (size_t i = 0; i < tokens.size(); ++i) {
             if (tokens[i].type == T::Slash && i != s.slash)
@@ -962,66 +1036,87 @@ public:
         }
     }
 
+    // The numbers a fraction shows: the whole part (0 without integer
+    // places) and the fraction of what is left.
+    struct FractionParts {
+        double whole = 0;
+        long long numerator = 0;
+        long long denominator = 1;
+    };
+
+    // The end of the denominator's tokens: the placeholders right after the
+    // bar, or the one literal of a written denominator.
+    static size_t denominatorEndOf(const Section &s)
+    {
+        size_t end = s.slash + 1;
+        if (s.fixedDenominator)
+            return end + 1;
+        while (end < s.tokens.size() && s.tokens[end].type == T::Digit)
+            ++end;
+        return end;
+    }
+
+    // The closest fraction the denominator's places allow, or the nearest
+    // count of a written denominator. A fraction that rounds to one whole
+    // carries into the integer part.
+    static FractionParts fractionParts(const Section &s, double v, bool hasInteger, size_t denominatorEnd)
+    {
+        const int denominatorPlaces = s.fixedDenominator ? 0 : countDigits(s.tokens, s.slash + 1, denominatorEnd);
+        const double scaled = v * std::pow(100.0, s.percents);
+        FractionParts f;
+        f.whole = hasInteger ? std::floor(scaled) : 0;
+        const double part = scaled - f.whole;
+        if (s.fixedDenominator) {
+            f.denominator = s.fixedDenominator;
+            f.numerator = std::llround(part * double(f.denominator));
+        } else {
+            const long long maxDen = std::llround(std::pow(10.0, std::min(denominatorPlaces, 7))) - 1;
+            bestFraction(part, std::max(1LL, maxDen), f.numerator, f.denominator);
+        }
+        if (hasInteger && f.numerator == f.denominator) {
+            f.whole += 1;
+            f.numerator = 0;
+        }
+        return f;
+    }
+
+    // The width a fraction's token keeps when the fraction is zero and shows
+    // as blanks: a denominator written as a number takes none.
+    static qsizetype blankWidth(const Section &s, size_t i, const QString &shown)
+    {
+        if (s.fixedDenominator && i == s.slash + 1)
+            return 0;
+        return i == s.slash ? 1 : shown.size();
+    }
+
     void fraction(Output &out, const Section &s, double v, bool minus) const
     {
         const auto &tokens = s.tokens;
         const size_t integerEnd = s.numeratorStart;
         const bool hasInteger = countDigits(tokens, 0, integerEnd) > 0;
-        // The denominator's places: the digits right after the bar.
-        size_t denominatorEnd = s.slash + 1;
-        if (s.fixedDenominator)
-            ++denominatorEnd;
-        else
-            while (denominatorEnd < tokens.size() && tokens[denominatorEnd].type == T::Digit)
-                ++denominatorEnd;
-        const int denominatorPlaces = s.fixedDenominator ? 0 : countDigits(tokens, s.slash + 1, denominatorEnd);
-        const double scaled = v * std::pow(100.0, s.percents);
-        double whole = hasInteger ? std::floor(scaled) : 0;
-        const double part = scaled - whole;
-        long long num = 0, den = 1;
-        if (s.fixedDenominator) {
-            den = s.fixedDenominator;
-            num = std::llround(part * double(den));
-        } else {
-            const long long maxDen = std::llround(std::pow(10.0, std::min(denominatorPlaces, 7))) - 1;
-            bestFraction(part, std::max(1LL, maxDen), num, den);
-        }
-        if (hasInteger && num == den) {
-            whole += 1;
-            num = 0;
-        }
-        const bool noFraction = hasInteger && num == 0;
-        QByteArray integer = whole > 0 ? QByteArray::number(qint64(whole)) : QByteArray();
+        const size_t denominatorEnd = denominatorEndOf(s);
+        const FractionParts f = fractionParts(s, v, hasInteger, denominatorEnd);
+        const bool noFraction = hasInteger && f.numerator == 0;
+        QByteArray integer = f.whole > 0 ? QByteArray::number(qint64(f.whole)) : QByteArray();
         if (noFraction && integer.isEmpty())
             integer = "0"; // a value that is zero altogether shows one 0
         std::vector<QString> shown(tokens.size());
         integerPart(tokens, 0, integerEnd, integer, s.grouping, m_regional.thousandsSeparator, shown);
-        const QByteArray numerator = QByteArray::number(num);
-        const QByteArray denominator = QByteArray::number(den);
-        integerPart(tokens, integerEnd, s.slash, numerator, false, {}, shown);
+        integerPart(tokens, integerEnd, s.slash, QByteArray::number(f.numerator), false, {}, shown);
         if (!s.fixedDenominator)
-            denominatorPart(tokens, s.slash + 1, denominatorEnd, denominator, shown);
+            denominatorPart(tokens, s.slash + 1, denominatorEnd, QByteArray::number(f.denominator), shown);
         else
             shown[s.slash + 1] = tokens[s.slash + 1].text;
         if (minus)
             out.text(u'-');
         for (size_t i = 0; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
-            const bool fractionToken = i >= integerEnd && i < denominatorEnd;
-            if (noFraction && fractionToken) {
-                // The fraction's room stays blank (a denominator written as a
-                // number takes none).
-                const bool fixed = s.fixedDenominator && i == s.slash + 1;
-                const qsizetype width = fixed ? 0 : i == s.slash ? 1 : shown[i].size();
-                out.text(QString(width, u' '));
-                continue;
-            }
-            if (t.type == T::Digit || (s.fixedDenominator && i == s.slash + 1))
+            if (noFraction && i >= integerEnd && i < denominatorEnd)
+                out.text(QString(blankWidth(s, i, shown[i]), u' ')); // the fraction's room stays blank
+            else if (t.type == T::Digit || (s.fixedDenominator && i == s.slash + 1))
                 out.text(shown[i]);
             else if (i == s.slash)
                 out.text(u'/');
-            else if (noFraction && i > s.slash && t.type == T::Literal && i < denominatorEnd)
-                out.text(QString(t.text.size(), u' '));
             else
                 plainToken(out, t, {}, v, m_regional.decimalSeparator);
         }
@@ -1089,16 +1184,22 @@ public:
         den = bestQ;
     }
 
-    // Dates and times. Returns false when the value has no date.
-    bool date(Output &out, const Section &s, double serial, bool date1904) const
+    // The calendar and clock fields of a serial date, rounded to the
+    // precision shown.
+    struct DateParts {
+        long long totalMs = 0; // since day 0, for elapsed times
+        int year = 0, month = 0, dayOfMonth = 0;
+        int weekday = 0; // 0: Sunday
+        int hour = 0, minute = 0, second = 0, milli = 0;
+    };
+
+    // The fields of a serial date; none when it lies outside the calendar.
+    static std::optional<DateParts> dateParts(double serial, int fractionDigits)
     {
-        if (date1904)
-            serial += 1462;
         if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
-            return false;
+            return std::nullopt;
         // To the precision shown: the second's fraction or whole milliseconds,
         // then whole seconds when no fraction is shown.
-        const int fractionDigits = s.secondDigits;
         const double unit = std::pow(10.0, fractionDigits);
         long long day = (long long)std::floor(serial);
         const double rawMs = (serial - double(day)) * 86400000.0;
@@ -1112,62 +1213,97 @@ public:
             ++day;
         }
         if (day >= 2958466)
-            return false;
-        const long long totalMs = day * 86400000LL + ms;
-        const int hour = int(ms / 3600000), minute = int(ms / 60000 % 60), second = int(ms / 1000 % 60);
-        const int milli = int(ms % 1000);
-        int year, month, dayOfMonth;
-        civilDate(day, year, month, dayOfMonth);
-        const int weekday = int((day + 6) % 7); // 0: Sunday
-        for (const Token &t : s.tokens) {
-            switch (t.type) {
-            case T::Year: out.text(t.count == 2 ? pad(year % 100, 2) : pad(year, 4)); break;
-            case T::Month:
-                switch (t.count) {
-                case 1: out.text(QString::number(month)); break;
-                case 2: out.text(pad(month, 2)); break;
-                case 3: out.text(m_regional.abbreviatedMonthNames.value(month - 1)); break;
-                case 4: out.text(m_regional.monthNames.value(month - 1)); break;
-                default: out.text(m_regional.monthNames.value(month - 1).left(1)); break;
-                }
-                break;
-            case T::Day:
-                switch (t.count) {
-                case 1: out.text(QString::number(dayOfMonth)); break;
-                case 2: out.text(pad(dayOfMonth, 2)); break;
-                case 3: out.text(m_regional.abbreviatedDayNames.value(weekday)); break;
-                default: out.text(m_regional.dayNames.value(weekday)); break;
-                }
-                break;
-            case T::Hour: {
-                int h = hour;
-                if (s.twelveHour)
-                    h = h % 12 == 0 ? 12 : h % 12;
-                out.text(pad(h, t.count));
-                break;
-            }
-            case T::Minute: out.text(pad(minute, t.count)); break;
-            case T::Second: out.text(pad(second, t.count)); break;
-            case T::SecondFraction:
-                out.text(m_regional.decimalSeparator + pad(milli, 3).left(t.count).leftJustified(t.count, u'0'));
-                break;
-            case T::Elapsed: {
-                long long n = t.ch == u'h' ? totalMs / 3600000 : t.ch == u'm' ? totalMs / 60000 : totalMs / 1000;
-                out.text(pad64(n, t.count));
-                break;
-            }
-            case T::AmPm: {
-                const bool pm = hour >= 12;
-                if (t.text.size() == 3) { // A/P: the letter as written
-                    out.text(pm ? t.text.at(2) : t.text.at(0));
-                } else {
-                    out.text(pm ? m_regional.pmDesignator : m_regional.amDesignator);
-                }
-                break;
-            }
-            default: plainToken(out, t, {}, serial, m_regional.decimalSeparator); break;
-            }
+            return std::nullopt;
+        DateParts d;
+        d.totalMs = day * 86400000LL + ms;
+        d.hour = int(ms / 3600000);
+        d.minute = int(ms / 60000 % 60);
+        d.second = int(ms / 1000 % 60);
+        d.milli = int(ms % 1000);
+        civilDate(day, d.year, d.month, d.dayOfMonth);
+        d.weekday = int((day + 6) % 7);
+        return d;
+    }
+
+    // m, mm: the number; mmm, mmmm: the regional name; mmmmm: its first letter.
+    QString monthText(int count, int month) const
+    {
+        switch (count) {
+        case 1: return QString::number(month);
+        case 2: return pad(month, 2);
+        case 3: return m_regional.abbreviatedMonthNames.value(month - 1);
+        case 4: return m_regional.monthNames.value(month - 1);
+        default: return m_regional.monthNames.value(month - 1).left(1);
         }
+    }
+
+    // d, dd: the day of the month; ddd, dddd: the regional weekday name.
+    QString dayText(int count, const DateParts &d) const
+    {
+        switch (count) {
+        case 1: return QString::number(d.dayOfMonth);
+        case 2: return pad(d.dayOfMonth, 2);
+        case 3: return m_regional.abbreviatedDayNames.value(d.weekday);
+        default: return m_regional.dayNames.value(d.weekday);
+        }
+    }
+
+    // AM/PM: the regional designator; A/P: the letter as written.
+    QString amPmText(const Token &t, int hour) const
+    {
+        const bool pm = hour >= 12;
+        if (t.text.size() == 3)
+            return pm ? t.text.at(2) : t.text.at(0);
+        return pm ? m_regional.pmDesignator : m_regional.amDesignator;
+    }
+
+    // The hour as shown: 12, 1 to 11 on a twelve-hour clock (with AM/PM).
+    static int clockHour(const Section &s, int hour)
+    {
+        if (!s.twelveHour)
+            return hour;
+        return hour % 12 == 0 ? 12 : hour % 12;
+    }
+
+    // [h], [m], [s]: the whole hours, minutes or seconds since day 0.
+    static QString elapsedText(const Token &t, long long totalMs)
+    {
+        long long n = totalMs / 1000;
+        if (t.ch == u'h')
+            n = totalMs / 3600000;
+        else if (t.ch == u'm')
+            n = totalMs / 60000;
+        return pad64(n, t.count);
+    }
+
+    void dateToken(Output &out, const Section &s, const Token &t, const DateParts &d, double serial) const
+    {
+        switch (t.type) {
+        case T::Year: out.text(t.count == 2 ? pad(d.year % 100, 2) : pad(d.year, 4)); break;
+        case T::Month: out.text(monthText(t.count, d.month)); break;
+        case T::Day: out.text(dayText(t.count, d)); break;
+        case T::Hour: out.text(pad(clockHour(s, d.hour), t.count)); break;
+        case T::Minute: out.text(pad(d.minute, t.count)); break;
+        case T::Second: out.text(pad(d.second, t.count)); break;
+        case T::SecondFraction:
+            out.text(m_regional.decimalSeparator + pad(d.milli, 3).left(t.count).leftJustified(t.count, u'0'));
+            break;
+        case T::Elapsed: out.text(elapsedText(t, d.totalMs)); break;
+        case T::AmPm: out.text(amPmText(t, d.hour)); break;
+        default: plainToken(out, t, {}, serial, m_regional.decimalSeparator); break;
+        }
+    }
+
+    // Dates and times. Returns false when the value has no date.
+    bool date(Output &out, const Section &s, double serial, bool date1904) const
+    {
+        if (date1904)
+            serial += 1462;
+        const std::optional<DateParts> d = dateParts(serial, s.secondDigits);
+        if (!d)
+            return false;
+        for (const Token &t : s.tokens)
+            dateToken(out, s, t, *d, serial);
         return true;
     }
 
@@ -1197,38 +1333,42 @@ private:
     const RegionalSettings &m_regional;
 };
 
+// The section of a format with conditions: sections with conditions are
+// tried in order; the first without one takes what is left.
+const Section *conditionalSection(const std::vector<const Section *> &numeric, double v, bool &minus)
+{
+    for (size_t i = 0; i < numeric.size() && i < 3; ++i) {
+        const Section *section = numeric[i];
+        if (section->condition) {
+            if (section->condition->holds(v))
+                return section;
+            continue;
+        }
+        // Without a condition of its own, the first two sections hold the
+        // positive and negative numbers by default.
+        if (i == 0 && !(v >= 0))
+            continue;
+        if (i == 1 && numeric.size() > 2 && !(v < 0))
+            continue;
+        minus = v < 0 && i != 1;
+        return section;
+    }
+    return nullptr;
+}
+
 // The section a number is shown in, and whether it writes a minus sign of
 // its own.
 const Section *sectionFor(const ParsedFormat &f, double v, bool &minus)
 {
-    const auto &s = f.sections;
     std::vector<const Section *> numeric;
-    for (const Section &section : s)
+    for (const Section &section : f.sections)
         if (section.layout != Layout::Text)
             numeric.push_back(&section);
     minus = false;
     if (numeric.empty())
         return nullptr;
-    if (f.conditional) {
-        // Sections with conditions are tried in order; the first without one
-        // takes what is left.
-        for (size_t i = 0; i < numeric.size() && i < 3; ++i) {
-            const Section *section = numeric[i];
-            if (!section->condition) {
-                // Without a condition of its own, the first two sections hold
-                // the positive and negative numbers by default.
-                if (i == 0 && !(v >= 0))
-                    continue;
-                if (i == 1 && numeric.size() > 2 && !(v < 0))
-                    continue;
-                minus = v < 0 && i != 1;
-                return section;
-            }
-            if (section->condition->holds(v))
-                return section;
-        }
-        return nullptr;
-    }
+    if (f.conditional)
+        return conditionalSection(numeric, v, minus);
     if (v > 0 || numeric.size() == 1 || (v == 0 && numeric.size() < 3)) {
         minus = v < 0;
         return numeric[0];
