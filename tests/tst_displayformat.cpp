@@ -149,6 +149,9 @@ void TestDisplayFormat::regional_data()
     QTest::newRow("day name") << "dddd" << 45866.0 << "luni";
     QTest::newRow("abbreviated day") << "ddd" << 45869.0 << "joi";
     QTest::newRow("date separator") << "dd/mm/yyyy" << 45866.0 << "28.07.2025";
+    // A point in a date is written text, whatever the decimal separator.
+    QTest::newRow("points between date fields") << "dd.mm.yyyy" << 45866.0 << "28.07.2025";
+    QTest::newRow("point after the hour") << "hh.mm" << 0.75 << "18.00";
     QTest::newRow("built-in short date") << builtinNumberFormat(14) << 45866.0 << "28.07.2025";
     QTest::newRow("built-in date and time") << builtinNumberFormat(22) << 45866.75 << "28.07.2025 18:00";
     QTest::newRow("designators") << "h:mm AM/PM" << 0.75 << "6:00 p.m.";

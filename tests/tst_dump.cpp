@@ -253,8 +253,8 @@ void TestDump::output_data()
                "BOOK\t0\t0\t1",
                "SHEET\t0\tFactura\t1\t0\t3",
                "CELL\tA1\tn\t12.5\tGeneral\tother\t12,5\t12,5",
-               "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025\t28,07,2025",
-               "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00\t28,07,2025",
+               "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025\t28.07.2025",
+               "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00\t28.07.2025",
            };
 }
 

@@ -417,7 +417,9 @@ private:
     Token dateLiteral(const Token &t) const
     {
         switch (t.type) {
-        case T::Point: return {T::Literal, 0, 0, QString(m_regional.decimalSeparator)};
+        // Outside a second's fraction a point in a date is written text
+        // (dd.mm.yyyy), not the decimal separator.
+        case T::Point: return {T::Literal, 0, 0, QStringLiteral(".")};
         case T::Comma: return {T::Literal, 0, 0, QStringLiteral(",")};
         case T::Percent: return {T::Literal, 0, 0, QStringLiteral("%")};
         case T::Digit: return {T::Literal, 0, 0, QString(QChar(t.ch))};
