@@ -149,38 +149,18 @@ private:
     std::uint64_t m_unreported = 0; // bytes given to expat since its last event
 };
 
-// Handlers as functions, for the small parts.
+// A start-element handler as a function, for the small parts.
 struct XmlPart {
-    // The root element, by its name as written (with any prefix).
-    std::function<void(const XML_Char *name, Attributes attrs)> onRoot;
     std::function<void(std::string_view name, Attributes attrs)> onStart;
-    std::function<void(std::string_view name)> onEnd;
-    std::function<void(std::string_view text)> onText;
 
-    void qualifiedStart(const XML_Char *name, Attributes attrs)
-    {
-        if (onRoot && !rootSeen)
-            onRoot(name, attrs);
-        rootSeen = true;
-    }
     void start(std::string_view name, Attributes attrs)
     {
         if (onStart)
             onStart(name, attrs);
     }
-    void end(std::string_view name)
-    {
-        if (onEnd)
-            onEnd(name);
-    }
-    void text(std::string_view t)
-    {
-        if (onText)
-            onText(t);
-    }
+    void end(std::string_view) {}
+    void text(std::string_view) {}
     void parse(const Package &package, const QString &part) { XmlParse<XmlPart>(*this).run(package, part); }
-
-    bool rootSeen = false;
 };
 
 } // namespace wifv::xlsx
