@@ -430,8 +430,15 @@ void TestSheetView::coloredRunsHaveTheFormulaWidths()
     const int unit = mdw();
     const int dpi = m_view->table()->viewport()->logicalDpiY();
     // Calibri (or Carlito, which has its metrics) 11 pt at 96 dpi: 7 pixels.
+    // The Windows build's tests run under Wine, which has neither font as
+    // Windows draws it; there the widths are checked against the digit
+    // width the view measured.
+#ifndef _WIN32
     if (dpi == 96)
         QCOMPARE(unit, 7);
+#else
+    Q_UNUSED(dpi);
+#endif
     const int standard = (8 * unit + 5 + 7) / 8 * 8;
     // The width the file stores: a writer adds the cell margins (5 pixels at
     // mdw 7) to the 30 characters typed, as spreadsheet programs do.
