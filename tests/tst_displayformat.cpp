@@ -16,6 +16,14 @@
 
 using namespace wifv;
 
+// glibc keeps a few bytes of a locale loaded through LOCPATH (the Romanian
+// one this test compiles) for the life of the process; in a LeakSanitizer
+// build that is not the program's leak.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
+
 Q_DECLARE_METATYPE(wifv::DisplayValue)
 
 namespace {
