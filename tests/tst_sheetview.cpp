@@ -1192,7 +1192,10 @@ void TestSheetView::numbersThatDoNotFit()
         QVERIFY2(metrics.horizontalAdvance(drawn) <= cellRect(0, 0).width(), qPrintable(drawn));
     }
     if (format == u"General") // the decimals that fit, rounded
-        QVERIFY2(drawn.startsWith(QStringLiteral("3.14")) && drawn.size() < 16, qPrintable(drawn));
+        QVERIFY2(drawn.startsWith(QStringLiteral("3") + m_view->model().regionalSettings().decimalSeparator +
+                                  QStringLiteral("14")) &&
+                     drawn.size() < 16,
+                 qPrintable(drawn));
 }
 
 // _x leaves the room of x and *x repeats x across the cell.
