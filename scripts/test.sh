@@ -4,9 +4,9 @@
 # and UndefinedBehaviorSanitizer, where any report fails the run. Formatting
 # and clang-tidy are checked on the debug build's sources.
 # The tests start and stop their own throwaway PostgreSQL servers. Then the
-# load benchmark runs once as a smoke test, and each fuzzer for 60 seconds.
-# The Windows build, its tests under Wine and its installer are a command of
-# their own, scripts/windows.sh.
+# load benchmark runs once as a smoke test, the Windows build runs its tests
+# under Wine and packs its installer (scripts/windows.sh), and each fuzzer
+# runs for 60 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +31,9 @@ smoke=$(mktemp -d)
 "$build/tests/bench/wimport-bench" --generate 10000 "$smoke/invoice-10000.xlsx"
 "$build/tests/bench/wimport-bench" "$smoke/invoice-10000.xlsx" --runs 3
 rm -rf "$smoke"
+
+# The Windows build, its tests under Wine and its installer.
+bash scripts/windows.sh
 
 # The fuzzers, 60 seconds each, in their own clang build.
 bash scripts/fuzz.sh 60

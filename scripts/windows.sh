@@ -112,6 +112,14 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 export DISPLAY=$display
 
 # --- tests under Wine ---------------------------------------------------------------
+# One Wine session for all the tests, started here with its output going
+# nowhere and kept until the script ends. The session's server and service
+# processes keep the standard error of the process that starts them: had a
+# test started them, CTest would wait on that test's output until the session
+# ended (the other tests keep it alive), and time the test out although it
+# had finished.
+wineserver -p </dev/null >/dev/null 2>&1
+cmake/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || fail "cannot start the Wine session"
 export WIFV_KEEP_LOGIN_FILE=1
 ctest --test-dir "$build" --output-on-failure -j"${WIFV_JOBS:-2}" || fail "Windows tests failed under Wine"
 
@@ -124,6 +132,10 @@ login_file="$appdata_unix/TavoLorun.json"
 [ -f "$login_file" ] || fail "no remembered-login file at $login_file"
 head -c 11 "$login_file" | cmp -s - <(printf '\xEF\xBB\xBF{"FDBS":') || fail "$login_file does not start as a login file"
 echo "windows: remembered-login file written at $appdata\\TavoLorun.json"
+# The tests' session ends here (the installer's steps below wait for theirs
+# to end).
+wineserver -k 2>/dev/null || true
+wineserver -w
 
 # --- installer --------------------------------------------------------------------
 stage=$build/installer/stage
