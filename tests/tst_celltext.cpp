@@ -5,7 +5,13 @@
 
 #include <QTest>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace wifv;
 
@@ -14,6 +20,7 @@ class TestCellText : public QObject {
 private slots:
     void numbers_data();
     void numbers();
+    void numbersAsPrintfRoundsThem();
     void extensions_data();
     void extensions();
     void formats_data();
@@ -43,6 +50,14 @@ void TestCellText::numbers_data()
     QTest::newRow("scientific rounded") << 123456789012345678.0 << "1,23456789012346E17";
     QTest::newRow("small scientific") << 5e-5 << "5E-5";
     QTest::newRow("negative small scientific") << -1e-10 << "-1E-10";
+    QTest::newRow("cents") << 19.99 << "19,99";
+    QTest::newRow("one cent") << 0.01 << "0,01";
+    QTest::newRow("negative cents") << -0.05 << "-0,05";
+    QTest::newRow("tenths, trailing zero dropped") << 10.50 << "10,5";
+    QTest::newRow("whole, from cents") << 1200.00 << "1200";
+    QTest::newRow("largest in cents") << 9999999999999.99 << "9999999999999,99";
+    QTest::newRow("past cents") << 0.015 << "0,015";
+    QTest::newRow("cents beyond 10^13") << 12345678901234.56 << "12345678901234,6";
     QTest::newRow("smallest plain") << 0.0001 << "0,0001";
     QTest::newRow("plain with leading zeros") << 0.00123 << "0,00123";
     // Rounded to 15 digits, the largest double's text is beyond the double range.
@@ -56,6 +71,37 @@ void TestCellText::numbers()
     QFETCH(QString, expected);
     QCOMPARE(numberText(value, u','), expected);
     QCOMPARE(numberText(value, u'.'), QString(expected).replace(u',', u'.'));
+}
+
+// Numbers of every kind against the C library's rounding to 15 significant
+// digits, "%.15g" (which switches to an exponent at the same powers).
+void TestCellText::numbersAsPrintfRoundsThem()
+{
+    const auto expected = [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.15g", value);
+        QString s = QString::fromLatin1(text);
+        const qsizetype e = s.indexOf(u'e');
+        if (e >= 0) // "1.5e+15" is written "1.5E15", "5e-05" "5E-5"
+            s = s.left(e) + u'E' + QString::number(s.mid(e + 1).toInt());
+        return s;
+    };
+    std::mt19937_64 random(20261213);
+    std::vector<double> values;
+    for (int i = 0; i < 100000; ++i) {
+        const auto cents = std::int64_t(random() % 2000000000000000) - 1000000000000000;
+        const int scale = int(random() % 16);
+        values.push_back(double(cents / std::int64_t(std::pow(10, scale))) / 100); // cents, at every size
+        values.push_back(double(cents) / 1000);                                    // thousandths
+        values.push_back(std::bit_cast<double>(random()));                         // any bits
+    }
+    for (double value : values) {
+        if (!std::isfinite(value))
+            continue;
+        const QString text = numberText(value, u'.');
+        if (text != expected(value))
+            QFAIL(qPrintable(QStringLiteral("%1: %2, printf %3").arg(value, 0, 'g', 17).arg(text, expected(value))));
+    }
 }
 
 void TestCellText::extensions_data()

@@ -184,6 +184,22 @@ void TestWorkbook::rowLookup()
     QVERIFY(!sheet.row(1).cell(0)); // an empty row between two full ones
     QVERIFY(!sheet.row(4).cell(0)); // past the last row
     QCOMPARE(sheet.row(0).cell(0)->number, 0.0);
+
+    // Walked top to bottom, every row gives what a lookup of it gives: from
+    // a row without cells on, across the gap, a row asked for twice, and
+    // past the end.
+    for (std::uint32_t first : {0u, 1u, 3u}) {
+        Sheet::RowCursor rows = sheet.rows(first);
+        for (std::uint32_t row : {first, first, first + 1, first + 2, first + 3, first + 4}) {
+            const Sheet::Row walked = rows.at(row);
+            for (std::uint32_t column : {0u, 4u, 5u, 70u}) {
+                const auto expected = sheet.cell(row, column);
+                QCOMPARE(walked.cell(column).has_value(), expected.has_value());
+                if (expected)
+                    QCOMPARE(walked.cell(column)->number, expected->number);
+            }
+        }
+    }
 }
 
 void TestWorkbook::numberFormatTable()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -38,6 +39,33 @@ Decimal decompose(double value)
     while (d.count > 1 && d.digits[d.count - 1] == '0')
         --d.count;
     return d;
+}
+
+// The same for a number that is a whole count of hundredths below 10^15
+// hundredths (whole numbers and prices, most of what cells hold), worked
+// out from that integer: such a number is the double nearest a decimal of
+// at most 15 significant digits, and rounding a double to 15 digits gives
+// back the decimal it is nearest to (a double holds 15 digits exactly), so
+// the result is the one decompose() gives, without its formatting.
+bool decomposeHundredths(double value, Decimal &d)
+{
+    const double scaled = std::round(value * 100);
+    if (!(std::fabs(scaled) < 1e15) || scaled / 100 != value)
+        return false;
+    auto hundredths = static_cast<std::uint64_t>(std::fabs(scaled));
+    char reversed[24];
+    int n = 0;
+    for (; hundredths > 0; hundredths /= 10)
+        reversed[n++] = char('0' + hundredths % 10);
+    d.negative = value < 0;
+    d.exponent = n - 3;
+    int first = 0;
+    while (first < n - 1 && reversed[first] == '0')
+        ++first; // trailing zeros of the digits
+    d.count = 0;
+    for (int k = n - 1; k >= first; --k)
+        d.digits[d.count++] = reversed[k];
+    return true;
 }
 
 // The characters of a number's text, on the stack.
@@ -104,7 +132,9 @@ int numberChars(double value, QChar decimalSeparator, char16_t (&out)[kNumberCha
         for (QChar c : text)
             chars.put(c.unicode());
     } else {
-        const Decimal d = decompose(value);
+        Decimal d;
+        if (!decomposeHundredths(value, d))
+            d = decompose(value);
         if (d.negative)
             chars.put(u'-');
         if (d.exponent >= 15 || d.exponent < -4)

@@ -40,7 +40,9 @@ public:
     {
         return cellText(m_book, row.cell(std::uint32_t(column)), m_regional);
     }
-    Sheet::Row row(int row) const { return m_sheet->row(std::uint32_t(row - 1)); }
+    // The rows from a 1-based row on, read top to bottom.
+    Sheet::RowCursor rows(int from) const { return m_sheet->rows(std::uint32_t(from - 1)); }
+    static Sheet::Row row(Sheet::RowCursor &rows, int row) { return rows.at(std::uint32_t(row - 1)); }
     // One past the last row (1-based) that holds a cell.
     int endRow() const { return m_sheet ? int(m_sheet->rowCount()) + 1 : 1; }
 
@@ -359,7 +361,8 @@ Layout readLayout(const SheetText &sheet, const Workbook &book, const RegionalSe
     // are all empty: the marker cannot come.
     const int end = sheet.endRow();
     int marker = kFirstLineRow;
-    while (marker < end && !cellContains(book, sheet.row(marker).cell(A), regional, "Grand TOTAL"))
+    Sheet::RowCursor rows = sheet.rows(kFirstLineRow);
+    while (marker < end && !cellContains(book, SheetText::row(rows, marker).cell(A), regional, "Grand TOTAL"))
         ++marker;
     if (marker >= end)
         throw Error(QStringLiteral("Fisierul nu contine randul \"Grand TOTAL\" in coloana A"));
@@ -376,8 +379,9 @@ Invoice readInvoice(const Workbook &book, const RegionalSettings &regional)
     Invoice invoice{
         std::move(layout.cuiVintra), std::move(layout.cuiEu), std::move(layout.dataFact), std::move(layout.nrFact), {}};
     invoice.poz.reserve(size_t(layout.marker - kFirstLineRow));
+    Sheet::RowCursor rows = sheet.rows(kFirstLineRow);
     for (int row = kFirstLineRow; row < layout.marker; ++row) {
-        const Sheet::Row cells = sheet.row(row);
+        const Sheet::Row cells = SheetText::row(rows, row);
         invoice.poz.push_back(
             {sheet.at(cells, A), sheet.at(cells, B), sheet.at(cells, C), sheet.at(cells, D), sheet.at(cells, E)});
     }
@@ -401,16 +405,18 @@ void writeHeader(JsonWriter &out, const std::array<const QString *, 4> &values)
 }
 
 // The JSON strings of date and time cells, kept by serial number: the lines
-// of an invoice repeat a few dates, and working one out takes a pattern's
-// rendering into a QString.
+// of an invoice repeat their dates (a few hundred at most in a year's
+// tours), and working one out takes a pattern's rendering into a QString.
 class DateTexts {
 public:
-    DateTexts(const Workbook &book, const RegionalSettings &regional) : m_book(book), m_regional(regional) {}
+    DateTexts(const Workbook &book, const RegionalSettings &regional)
+        : m_book(book), m_regional(regional), m_entries(size_t(1) << kIndexBits)
+    {}
 
     std::string_view json(double serial, bool timeOnly)
     {
         const auto bits = std::bit_cast<std::uint64_t>(serial);
-        Entry &e = m_entries[size_t((bits * 0x9E3779B97F4A7C15u) >> 58) ^ (timeOnly ? 1 : 0)];
+        Entry &e = m_entries[size_t((bits * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)) ^ (timeOnly ? 1 : 0)];
         if (!e.used || e.bits != bits || e.timeOnly != timeOnly) {
             const QString text =
                 timeOnly ? timeText(serial, m_regional) : dateText(serial, m_book.date1904, m_regional);
@@ -432,9 +438,10 @@ private:
         bool used = false;
         std::string json;
     };
+    static constexpr unsigned kIndexBits = 10;
     const Workbook &m_book;
     const RegionalSettings &m_regional;
-    std::array<Entry, 64> m_entries;
+    std::vector<Entry> m_entries;
 };
 
 // Writes cells as JSON strings of their texts, by the rules of cellText.
@@ -505,6 +512,7 @@ QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regiona
     const int lines = layout.marker - kFirstLineRow;
     const qsizetype linesStart = out.size();
     CellWriter cells(out, book, regional);
+    Sheet::RowCursor rows = sheet.rows(kFirstLineRow);
     for (int i = 0; i < lines; ++i) {
         if (i == kSampleLines) {
             const qsizetype perLine = (out.size() - linesStart) / i + 1;
@@ -512,7 +520,7 @@ QByteArray invoiceDocument(const Workbook &book, const RegionalSettings &regiona
         }
         if (i > 0)
             out.raw(",");
-        const Sheet::Row row = sheet.row(kFirstLineRow + i);
+        const Sheet::Row row = SheetText::row(rows, kFirstLineRow + i);
         for (size_t k = 0; k < std::size(kLineKeys); ++k) {
             out.raw(kLineKeys[k]);
             cells.write(row.cell(std::uint32_t(k)));

@@ -68,6 +68,21 @@ Sheet::Row Sheet::row(std::uint32_t row) const
     return Row(m_slots.data() + (first - m_slots.begin()), m_slots.data() + (last - m_slots.begin()));
 }
 
+Sheet::RowCursor Sheet::rows(std::uint32_t first) const
+{
+    return RowCursor(m_slots.data() + (find(first, 0) - m_slots.begin()), m_slots.data() + m_slots.size());
+}
+
+Sheet::Row Sheet::RowCursor::at(std::uint32_t row)
+{
+    while (m_at < m_end && m_at->row < row)
+        ++m_at;
+    const Slot *end = m_at;
+    while (end < m_end && end->row == row)
+        ++end;
+    return Row(m_at, end);
+}
+
 std::optional<Cell> Sheet::Row::cell(std::uint32_t column) const
 {
     const Slot *it =

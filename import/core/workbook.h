@@ -45,8 +45,12 @@ public:
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;
 
     class Row;
+    class RowCursor;
     // The cells of one row, found once, to read the row column by column.
     Row row(std::uint32_t row) const;
+    // Rows from `first` on, found by walking the cells rather than by a
+    // search for each: for reading many rows top to bottom.
+    RowCursor rows(std::uint32_t first) const;
     void set(std::uint32_t row, std::uint32_t column, const Cell &cell);
     void remove(std::uint32_t row, std::uint32_t column);
     // Appends while reading (row and column within the sheet limits); finish()
@@ -96,6 +100,18 @@ private:
     friend class Sheet;
     Row(const Slot *begin, const Slot *end) : m_begin(begin), m_end(end) {}
     const Slot *m_begin, *m_end;
+};
+
+class Sheet::RowCursor {
+public:
+    // The cells of a row; rows are asked for in order, a row may be asked
+    // for again, and none before the first.
+    Row at(std::uint32_t row);
+
+private:
+    friend class Sheet;
+    RowCursor(const Slot *at, const Slot *end) : m_at(at), m_end(end) {}
+    const Slot *m_at, *m_end; // m_at: the first cell of a row not before the last one asked for
 };
 
 // The letters of a 0-based column: 0 is "A", 26 is "AA".
