@@ -6,6 +6,7 @@
 #include "displayformat.h"
 #include "numberformat.h"
 #include "regional.h"
+#include "romanian.h"
 #include "workbook.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace wifv;
+using wifv::test::romanian;
 
 // glibc keeps a few bytes of a locale loaded through LOCPATH (the Romanian
 // one this test compiles) for the life of the process; in a LeakSanitizer
@@ -27,25 +29,6 @@ extern "C" const char *__lsan_default_suppressions()
 Q_DECLARE_METATYPE(wifv::DisplayValue)
 
 namespace {
-
-// Romanian settings as Windows gives them.
-RegionalSettings romanian()
-{
-    RegionalSettings r;
-    r.decimalSeparator = u',';
-    r.thousandsSeparator = QStringLiteral(".");
-    r.shortDate = QStringLiteral("dd.MM.yyyy");
-    r.longTime = QStringLiteral("HH:mm:ss");
-    r.monthNames = {"ianuarie", "februarie", "martie",     "aprilie",   "mai",       "iunie",
-                    "iulie",    "august",    "septembrie", "octombrie", "noiembrie", "decembrie"};
-    r.abbreviatedMonthNames = {"ian.", "feb.", "mar.",  "apr.", "mai",  "iun.",
-                               "iul.", "aug.", "sept.", "oct.", "nov.", "dec."};
-    r.dayNames = {"duminică", "luni", "marți", "miercuri", "joi", "vineri", "sâmbătă"};
-    r.abbreviatedDayNames = {"dum.", "lun.", "mar.", "mie.", "joi", "vin.", "sâm."};
-    r.amDesignator = QStringLiteral("a.m.");
-    r.pmDesignator = QStringLiteral("p.m.");
-    return r;
-}
 
 DisplayValue valueOf(const QString &kind, const QString &text)
 {

@@ -1,3 +1,4 @@
+#include "romanian.h"
 #include "sheetgeometry.h"
 #include "sheetgrid.h"
 #include "spreadsheetview.h"
@@ -19,6 +20,7 @@
 #include <xlsxwriter.h>
 
 using namespace wifv;
+using wifv::test::romanian;
 
 namespace {
 
@@ -848,16 +850,6 @@ void TestSheetView::writtenSheetSettings()
 
 namespace {
 
-RegionalSettings romanian()
-{
-    RegionalSettings r;
-    r.decimalSeparator = u',';
-    r.thousandsSeparator = QStringLiteral(".");
-    r.shortDate = QStringLiteral("dd.MM.yyyy");
-    r.longTime = QStringLiteral("HH:mm:ss");
-    return r;
-}
-
 // A cell by its reference, 0-based: "C2" is row 1, column 2.
 QPair<int, int> at(const QString &reference)
 {
@@ -878,7 +870,7 @@ void TestSheetView::shownTexts_data()
                                          << "1.234,50"
                                          << "1234,5";
     QTest::newRow("date as month and year") << number << 45866.0 << "mmm-yy"
-                                            << "Jul-25"
+                                            << "iul.-25"
                                             << "28.07.2025";
     QTest::newRow("time") << number << 0.75 << "h:mm"
                           << "18:00"

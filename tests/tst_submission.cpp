@@ -43,7 +43,22 @@ using namespace wifv::test;
 namespace {
 const RegionalSettings kRegional{u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
+// The few socket calls the forwarder makes, over Windows sockets or POSIX.
 #ifdef _WIN32
+using Socket = SOCKET;
+using PollFd = WSAPOLLFD;
+using AddressSize = int;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+constexpr short kReadable = POLLRDNORM;
+int pollSockets(std::vector<PollFd> &fds, int ms)
+{
+    return WSAPoll(fds.data(), ULONG(fds.size()), ms);
+}
+void closeSocket(Socket s)
+{
+    ::closesocket(s);
+}
+
 // Windows sockets for the whole run of the test program.
 struct WinsockSession {
     WinsockSession()
@@ -57,17 +72,32 @@ struct WinsockSession {
     WinsockSession &operator=(const WinsockSession &) = delete;
 };
 const WinsockSession winsockSession;
+#else
+using Socket = int;
+using PollFd = pollfd;
+using AddressSize = socklen_t;
+constexpr Socket kNoSocket = -1;
+constexpr short kReadable = POLLIN;
+int pollSockets(std::vector<PollFd> &fds, int ms)
+{
+    return ::poll(fds.data(), fds.size(), ms);
+}
+void closeSocket(Socket s)
+{
+    ::close(s);
+}
+#endif
 
 // A loopback listening socket on a free port.
-SOCKET listenOnLoopback(int &port)
+Socket listenOnLoopback(int &port)
 {
-    const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Socket fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    if (fd == INVALID_SOCKET || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
-        ::listen(fd, 16) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+    AddressSize size = sizeof address;
+    if (fd == kNoSocket || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
         throw std::runtime_error("cannot listen on loopback");
     port = ntohs(address.sin_port);
     return fd;
@@ -96,18 +126,18 @@ public:
 private:
     void run()
     {
-        std::vector<std::pair<SOCKET, SOCKET>> links; // client, server
+        std::vector<std::pair<Socket, Socket>> links; // client, server
         while (!m_stop) {
-            std::vector<WSAPOLLFD> fds{{m_listener, POLLRDNORM, 0}};
+            std::vector<PollFd> fds{{m_listener, kReadable, 0}};
             for (auto [a, b] : links) {
-                fds.push_back({a, POLLRDNORM, 0});
-                fds.push_back({b, POLLRDNORM, 0});
+                fds.push_back({a, kReadable, 0});
+                fds.push_back({b, kReadable, 0});
             }
-            if (WSAPoll(fds.data(), ULONG(fds.size()), 50) <= 0)
+            if (pollSockets(fds, 50) <= 0)
                 continue;
-            if (fds[0].revents & POLLRDNORM) {
-                const SOCKET client = ::accept(m_listener, nullptr, nullptr);
-                const SOCKET server = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fds[0].revents & kReadable) {
+                const Socket client = ::accept(m_listener, nullptr, nullptr);
+                const Socket server = ::socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in to{};
                 to.sin_family = AF_INET;
                 to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -115,126 +145,39 @@ private:
                 if (::connect(server, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) {
                     links.push_back({client, server});
                 } else {
-                    ::closesocket(client);
-                    ::closesocket(server);
+                    closeSocket(client);
+                    closeSocket(server);
                 }
             }
             for (size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR)))
+                if (!(fds[i].revents & (kReadable | POLLHUP | POLLERR)))
                     continue;
                 auto &link = links[(i - 1) / 2];
-                if (link.first == INVALID_SOCKET)
-                    continue;
-                const SOCKET from = fds[i].fd, to = from == link.first ? link.second : link.first;
+                if (link.first == kNoSocket)
+                    continue; // closed a moment ago, from its other end
+                const Socket from = fds[i].fd, to = from == link.first ? link.second : link.first;
                 char buffer[16384];
-                const int n = ::recv(from, buffer, sizeof buffer, 0);
-                if (n <= 0 || ::send(to, buffer, n, 0) != n) {
-                    ::closesocket(link.first);
-                    ::closesocket(link.second);
-                    link = {INVALID_SOCKET, INVALID_SOCKET};
+                const int n = int(::recv(from, buffer, sizeof buffer, 0));
+                if (n <= 0 || int(::send(to, buffer, n, 0)) != n) {
+                    closeSocket(link.first);
+                    closeSocket(link.second);
+                    link = {kNoSocket, kNoSocket};
                 }
             }
-            std::erase_if(links, [](const auto &l) { return l.first == INVALID_SOCKET; });
+            std::erase_if(links, [](const auto &l) { return l.first == kNoSocket; });
         }
         for (auto [a, b] : links) {
-            ::closesocket(a);
-            ::closesocket(b);
+            closeSocket(a);
+            closeSocket(b);
         }
-        ::closesocket(m_listener);
+        closeSocket(m_listener);
     }
 
     int m_target, m_port = 0;
-    SOCKET m_listener = INVALID_SOCKET;
+    Socket m_listener = kNoSocket;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-#else
-// A loopback listening socket on a free port.
-int listenOnLoopback(int &port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        throw std::runtime_error("cannot listen on loopback");
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-// Passes TCP connections on to the database server until stopped; after
-// that its port refuses connections, as a stopped server's does.
-class Forwarder {
-public:
-    explicit Forwarder(int targetPort) : m_target(targetPort)
-    {
-        m_listener = listenOnLoopback(m_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~Forwarder() { stop(); }
-    int port() const { return m_port; }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    void run()
-    {
-        std::vector<std::pair<int, int>> links; // client, server
-        while (!m_stop) {
-            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
-            for (auto [a, b] : links) {
-                fds.push_back({a, POLLIN, 0});
-                fds.push_back({b, POLLIN, 0});
-            }
-            if (::poll(fds.data(), fds.size(), 50) <= 0)
-                continue;
-            if (fds[0].revents & POLLIN) {
-                const int client = ::accept(m_listener, nullptr, nullptr);
-                const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in to{};
-                to.sin_family = AF_INET;
-                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                to.sin_port = htons(std::uint16_t(m_target));
-                if (::connect(server, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) {
-                    links.push_back({client, server});
-                } else {
-                    ::close(client);
-                    ::close(server);
-                }
-            }
-            for (size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                auto &link = links[(i - 1) / 2];
-                const int from = fds[i].fd, to = from == link.first ? link.second : link.first;
-                char buffer[16384];
-                const ssize_t n = ::read(from, buffer, sizeof buffer);
-                if (n <= 0 || ::write(to, buffer, size_t(n)) != n) {
-                    ::close(link.first);
-                    ::close(link.second);
-                    link = {-1, -1};
-                }
-            }
-            std::erase_if(links, [](const auto &l) { return l.first < 0; });
-        }
-        for (auto [a, b] : links) {
-            ::close(a);
-            ::close(b);
-        }
-        ::close(m_listener);
-    }
-
-    int m_target, m_port = 0, m_listener = -1;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-#endif
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -532,21 +475,13 @@ void TestSubmission::listenerThatNeverAnswersTimesOut()
 {
     // The kernel completes the handshake; nothing ever reads or answers.
     int port = 0;
-#ifdef _WIN32
-    const SOCKET fd = listenOnLoopback(port);
-#else
-    const int fd = listenOnLoopback(port);
-#endif
+    const Socket fd = listenOnLoopback(port);
     point(m_recordDb);
     dmCon->conTavo.setPort(port);
     const auto start = std::chrono::steady_clock::now();
     press();
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-#ifdef _WIN32
-    ::closesocket(fd);
-#else
-    ::close(fd);
-#endif
+    closeSocket(fd);
     QCOMPARE(logLines().size(), 1);
     QVERIFY2(logLines().front().startsWith(QStringLiteral("Eroare = ")) && logLines().front().contains(m_server.host) &&
                  logLines().front().contains(QStringLiteral("timed out")),
