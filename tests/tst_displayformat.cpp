@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace wifv;
 using wifv::test::romanian;
 
@@ -244,6 +246,12 @@ void TestDisplayFormat::kinds_data()
     QTest::newRow("time rounding into the next day")
         << "d h:mm:ss" << DisplayValue::ofNumber(45866.9999999) << "29 0:00:00" << true << false;
     QTest::newRow("empty code is General") << "" << DisplayValue::ofNumber(2.5) << "2.5" << true << false;
+    QTest::newRow("not a number, two sections")
+        << "0;(0)" << DisplayValue::ofNumber(std::numeric_limits<double>::quiet_NaN()) << "#NUM!" << true << false;
+    QTest::newRow("infinity, grouped") << "#,##0.00" << DisplayValue::ofNumber(std::numeric_limits<double>::infinity())
+                                       << "#NUM!" << true << false;
+    QTest::newRow("minus infinity, date")
+        << "yyyy-mm-dd" << DisplayValue::ofNumber(-std::numeric_limits<double>::infinity()) << "#NUM!" << true << false;
 }
 
 void TestDisplayFormat::kinds()

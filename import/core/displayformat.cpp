@@ -781,6 +781,22 @@ void fixedDigits(const Decimal &d, int decimals, QByteArray &integer, QByteArray
         integer.remove(0, 1);
 }
 
+// The digits of a whole number of any size ("" for zero): up to 15
+// significant digits, then zeros, as the spreadsheet writes them.
+QByteArray wholeDigits(double whole)
+{
+    QByteArray integer, fraction;
+    fixedDigits(decimalOf(whole), 0, integer, fraction);
+    return integer;
+}
+
+// A count written out: "0" for none.
+QByteArray countText(double count)
+{
+    const QByteArray digits = wholeDigits(count);
+    return digits.isEmpty() ? QByteArrayLiteral("0") : digits;
+}
+
 // The General form of a number, as the spreadsheet shows it in a wide
 // column: up to 15 significant digits, plain decimal where that stays short,
 // scientific otherwise.
@@ -1040,10 +1056,12 @@ public:
 
     // The numbers a fraction shows: the whole part (0 without integer
     // places) and the fraction of what is left.
+    // Whole counts, kept as doubles: a number past the 64-bit range still
+    // shows its 15 significant digits and zeros.
     struct FractionParts {
         double whole = 0;
-        long long numerator = 0;
-        long long denominator = 1;
+        double numerator = 0;
+        double denominator = 1;
     };
 
     // The end of the denominator's tokens: the placeholders right after the
@@ -1069,11 +1087,19 @@ public:
         f.whole = hasInteger ? std::floor(scaled) : 0;
         const double part = scaled - f.whole;
         if (s.fixedDenominator) {
-            f.denominator = s.fixedDenominator;
-            f.numerator = std::llround(part * double(f.denominator));
+            f.denominator = double(s.fixedDenominator);
+            f.numerator = std::round(part * f.denominator);
         } else {
-            const long long maxDen = std::llround(std::pow(10.0, std::min(denominatorPlaces, 7))) - 1;
-            bestFraction(part, std::max(1LL, maxDen), f.numerator, f.denominator);
+            const long long maxDen = std::max(1LL, std::llround(std::pow(10.0, std::min(denominatorPlaces, 7))) - 1);
+            if (part < 1e18 / double(maxDen)) {
+                long long numerator = 0, denominator = 1;
+                bestFraction(part, maxDen, numerator, denominator);
+                f.numerator = double(numerator);
+                f.denominator = double(denominator);
+            } else {
+                // So large that a double holds no fraction of it: over 1.
+                f.numerator = std::round(part);
+            }
         }
         if (hasInteger && f.numerator == f.denominator) {
             f.whole += 1;
@@ -1099,14 +1125,14 @@ public:
         const size_t denominatorEnd = denominatorEndOf(s);
         const FractionParts f = fractionParts(s, v, hasInteger, denominatorEnd);
         const bool noFraction = hasInteger && f.numerator == 0;
-        QByteArray integer = f.whole > 0 ? QByteArray::number(qint64(f.whole)) : QByteArray();
+        QByteArray integer = wholeDigits(f.whole);
         if (noFraction && integer.isEmpty())
             integer = "0"; // a value that is zero altogether shows one 0
         std::vector<QString> shown(tokens.size());
         integerPart(tokens, 0, integerEnd, integer, s.grouping, m_regional.thousandsSeparator, shown);
-        integerPart(tokens, integerEnd, s.slash, QByteArray::number(f.numerator), false, {}, shown);
+        integerPart(tokens, integerEnd, s.slash, countText(f.numerator), false, {}, shown);
         if (!s.fixedDenominator)
-            denominatorPart(tokens, s.slash + 1, denominatorEnd, QByteArray::number(f.denominator), shown);
+            denominatorPart(tokens, s.slash + 1, denominatorEnd, countText(f.denominator), shown);
         else
             shown[s.slash + 1] = tokens[s.slash + 1].text;
         if (minus)
@@ -1156,9 +1182,10 @@ public:
             if (a > 1e15)
                 break;
             const long long ai = (long long)a;
-            const long long p2 = ai * p1 + p0, q2 = ai * q1 + q0;
-            if (q2 > maxDen) {
-                // The best semiconvergent within the limit.
+            // The next convergent's denominator ai * q1 + q0 is past the
+            // limit (asked before the products are made, which could
+            // overflow): the best semiconvergent within it.
+            if (q1 > 0 && ai > (maxDen - q0) / q1) {
                 const long long k = (maxDen - q0) / q1;
                 const long long ps = k * p1 + p0, qs = k * q1 + q0;
                 if (qs > 0 && std::fabs(x - double(ps) / double(qs)) < bestError) {
@@ -1167,6 +1194,7 @@ public:
                 }
                 break;
             }
+            const long long p2 = ai * p1 + p0, q2 = ai * q1 + q0;
             p0 = p1;
             q0 = q1;
             p1 = p2;
@@ -1435,9 +1463,12 @@ DisplayText DisplayFormatter::format(const DisplayValue &value, const QString &c
     const double v = value.number;
     out.result().numeric = true;
     bool minus = false;
-    const Section *section = sectionFor(f, v, minus);
+    // A value that is no finite number has no section: General shows it as
+    // an error.
+    const Section *section = std::isfinite(v) ? sectionFor(f, v, minus) : nullptr;
     if (!section) {
-        // A text-only format, or a number no condition takes: General.
+        // A text-only format, a number no condition takes, or no finite
+        // number: General.
         out.text(generalText(v, m_regional.decimalSeparator));
         return out.result();
     }

@@ -1,6 +1,8 @@
-// The number-format classifier and the cell text: the first 8 bytes are a
-// number, the rest a format code. A number's text must read back as a number.
+// The number-format classifier, the cell text and what the view shows: the
+// first 8 bytes are a number, the 9th a flag, the rest a format code. A
+// number's text must read back as a number.
 #include "celltext.h"
+#include "displayformat.h"
 #include "numberformat.h"
 
 #include <cmath>
@@ -31,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     cell.style = book.addStyle(code);
     for (const auto &r : regional)
         (void)wifv::cellText(book, cell, r);
+
+    // The shown text of a number, a text and a logical in that format, with
+    // and without month and day names.
+    wifv::RegionalSettings named = regional[1];
+    named.monthNames = {"ianuarie", "februarie", "martie",     "aprilie",   "mai",       "iunie",
+                        "iulie",    "august",    "septembrie", "octombrie", "noiembrie", "decembrie"};
+    named.abbreviatedDayNames = {"dum.", "lun.", "mar.", "mie.", "joi", "vin.", "sâm."};
+    named.amDesignator = QStringLiteral("a.m.");
+    for (const auto &r : {regional[0], regional[2], named}) {
+        const wifv::DisplayFormatter formatter(r);
+        (void)formatter.format(wifv::DisplayValue::ofNumber(value), code, date1904);
+        (void)formatter.format(wifv::DisplayValue::ofText(QStringLiteral("abc")), code, date1904);
+        (void)formatter.format(wifv::DisplayValue::ofLogical(value != 0), code, date1904);
+    }
 
     if (std::isfinite(value)) {
         // 15 significant digits: the text is the number, rounded. It is read
