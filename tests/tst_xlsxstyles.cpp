@@ -312,6 +312,8 @@ private slots:
     void damagedLayout_data();
     void damagedLayout();
     void manyRowHeights();
+    void overlappingColumnsAndStyledEmptyCells();
+    void numberFormatIdThatIsNoNumber();
 };
 
 void TestXlsxStyles::cellLooks_data()
@@ -717,6 +719,12 @@ void TestXlsxStyles::damagedLayout_data()
                       "<mergeCell ref=\"$D$4:$E$5\"/></mergeCells>")
         << "merges"
         << "D4:E5";
+    QTest::newRow("pane of a custom view is not the sheet's")
+        << QByteArray() << QByteArray()
+        << QByteArray("<customSheetViews><customSheetView guid=\"{1}\"><pane ySplit=\"3\" topLeftCell=\"A4\" "
+                      "state=\"frozen\"/></customSheetView></customSheetViews>")
+        << "view"
+        << "frozen 0x0; grid; tab auto; state 0";
     QTest::newRow("reversed merge is turned round")
         << QByteArray() << QByteArray() << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"C5:A2\"/></mergeCells>")
         << "merges"
@@ -740,6 +748,54 @@ void TestXlsxStyles::damagedLayout()
     });
     const Workbook book = readXlsx(package);
     QCOMPARE(layoutPart(book, book.sheets.at(0).layout, what), expected);
+}
+
+// Two cell formats besides the default, by number format: 1 is "0.00", 2 is "0.00%".
+QByteArray withTwoFormats(const QByteArray &package, const std::function<void(QByteArray &)> &editSheetPart)
+{
+    return derive(package, [&](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        insertBefore(
+            styles, "</cellXfs>",
+            "<xf numFmtId=\"2\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+            "<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>");
+        editSheetPart(parts[QStringLiteral("xl/worksheets/sheet1.xml")]);
+    });
+}
+
+// Of overlapping column spans the first one holds, for the view and for
+// deciding whether an empty cell's own format is worth keeping.
+void TestXlsxStyles::overlappingColumnsAndStyledEmptyCells()
+{
+    const QByteArray package = withTwoFormats(oneCellWorkbook(), [](QByteArray &sheet) {
+        insertBefore(sheet, "<sheetData",
+                     "<cols><col min=\"1\" max=\"3\" width=\"9\" style=\"1\"/>"
+                     "<col min=\"2\" max=\"2\" width=\"9\" style=\"2\"/></cols>");
+        insertBefore(sheet, "</sheetData>", "<row r=\"2\"><c r=\"B2\" s=\"2\"/><c r=\"C2\" s=\"1\"/></row>");
+    });
+    const Workbook book = readXlsx(package);
+    const Sheet &sheet = book.sheets.at(0);
+    QCOMPARE(sheet.layout.columns.size(), size_t(1));
+    Cell column;
+    column.style = sheet.layout.columns.front().style;
+    QCOMPARE(book.format(column), QStringLiteral("0.00"));
+    QVERIFY(!sheet.cell(1, 2)); // as its column: nothing to keep
+    const auto own = sheet.cell(1, 1);
+    QVERIFY(own); // unlike its column, which shows "0.00"
+    QCOMPARE(book.format(*own), QStringLiteral("0.00%"));
+}
+
+// A format whose id is no number is passed over; it does not replace General.
+void TestXlsxStyles::numberFormatIdThatIsNoNumber()
+{
+    const QByteArray package = derive(oneCellWorkbook(), [](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        insertBefore(styles, "<fonts", "<numFmts count=\"1\"><numFmt numFmtId=\"x\" formatCode=\"0.00\"/></numFmts>");
+    });
+    const Workbook book = readXlsx(package);
+    const auto cell = book.sheets.at(0).cell(0, 0);
+    QVERIFY(cell);
+    QCOMPARE(book.format(*cell), QStringLiteral("General"));
 }
 
 void TestXlsxStyles::manyRowHeights()

@@ -217,6 +217,8 @@ public:
             m_inInline = false;
         } else if (name == "rPh") {
             --m_phonetic;
+        } else if (name == "sheetView") {
+            m_inFirstView = false; // a pane of a custom view is not the sheet's
         }
     }
 
@@ -348,22 +350,21 @@ private:
     }
 
     // The style an empty cell shows without one of its own: its row's, its
-    // column's, or the default.
-    std::uint16_t inheritedStyle(std::uint32_t row, std::uint32_t column) const
+    // column's (the spans ordered first, as the view takes them), or the
+    // default.
+    std::uint16_t inheritedStyle(std::uint32_t row, std::uint32_t column)
     {
         if (m_rowStyle && row == m_row)
             return *m_rowStyle;
-        const std::vector<ColumnSpan> &columns = m_sheet.layout.columns;
-        if (m_columnsOrdered) {
-            auto it = std::upper_bound(columns.begin(), columns.end(), column,
-                                       [](std::uint32_t c, const ColumnSpan &s) { return c < s.first; });
-            if (it != columns.begin() && column <= std::prev(it)->last)
-                return std::prev(it)->style;
-        } else {
-            for (auto it = columns.rbegin(); it != columns.rend(); ++it)
-                if (column >= it->first && column <= it->last)
-                    return it->style;
+        std::vector<ColumnSpan> &columns = m_sheet.layout.columns;
+        if (!m_columnsOrdered) {
+            orderColumns(columns);
+            m_columnsOrdered = true;
         }
+        auto it = std::upper_bound(columns.begin(), columns.end(), column,
+                                   [](std::uint32_t c, const ColumnSpan &s) { return c < s.first; });
+        if (it != columns.begin() && column <= std::prev(it)->last)
+            return std::prev(it)->style;
         return m_defaultFormat;
     }
 

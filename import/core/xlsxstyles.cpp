@@ -341,8 +341,10 @@ private:
     {
         const char *id = attribute(a, "numFmtId");
         const char *code = attribute(a, "formatCode");
-        if (id && code)
-            m_custom.insert(std::atoi(id), QString::fromUtf8(code));
+        // An id that is no number names no format: it must not take General's 0.
+        const auto number = id ? parseIndex(id) : std::nullopt;
+        if (number && *number <= 0x7FFFFFFF && code)
+            m_custom.insert(int(*number), QString::fromUtf8(code));
     }
 
     void font(std::string_view name, Attributes a)
