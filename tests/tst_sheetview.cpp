@@ -177,6 +177,9 @@ private slots:
     void loadAndClearEmptyTheHistory();
     void deleteOnAWholeLargeSheet();
     void copyShownTexts();
+    void copyStopsAtTheLastValue();
+    void repeatedTextsStayBounded_data();
+    void repeatedTextsStayBounded();
     void numbersThatDoNotFit_data();
     void numbersThatDoNotFit();
     void spacesAndFills();
@@ -1149,6 +1152,59 @@ void TestSheetView::copyShownTexts()
     QVERIFY2(html.contains(QStringLiteral("<table>")), qPrintable(html));
     QVERIFY2(html.contains(QStringLiteral("<tr><td>a&lt;b</td><td>1.234,50</td></tr>")), qPrintable(html));
     QVERIFY2(html.contains(QStringLiteral("<tr><td></td><td>jos</td></tr>")), qPrintable(html));
+}
+
+// A format stored alone far below and right of the values does not make a
+// whole selected sheet copy its empty rows and columns.
+void TestSheetView::copyStopsAtTheLastValue()
+{
+    Book b;
+    b.text(0, 0, QStringLiteral("unu"));
+    b.text(1, 1, QStringLiteral("doi"));
+    b.put(3000, 200, b.fill(0xFFFFFF00));
+    show(std::move(b.book));
+    QGuiApplication::clipboard()->clear();
+    m_view->table()->setFocus();
+    m_view->table()->selectAll();
+    QTest::keyClick(m_view->table(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->text(), QString("unu\t\n\tdoi"));
+}
+
+void TestSheetView::repeatedTextsStayBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("horizontal");
+    const QString zeroWidth(100000, QChar(0x200B));
+    QTest::newRow("zero-width text, fill alignment") << zeroWidth << "General" << int(HorizontalAlignment::Fill);
+    QTest::newRow("zero-width fill character") << zeroWidth << "@*\u200B" << int(HorizontalAlignment::General);
+}
+
+// Texts repeated over a cell (fill alignment, a format's * fill) are made
+// for what can be seen: a merged area across the whole sheet with a text
+// of zero width paints without building gigabytes of repeats.
+void TestSheetView::repeatedTextsStayBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    QFETCH(int, horizontal);
+    Book b;
+    CellStyle s;
+    s.horizontal = HorizontalAlignment(horizontal);
+    s.numberFormat = b.book.addFormat(format);
+    b.sheet().layout.merges = {{0, 0, 0, kSheetColumns - 1}};
+    b.text(0, 0, text, b.style(s));
+    b.text(2, 0, QStringLiteral("jos"));
+    show(std::move(b.book));
+    const QImage image = grid();
+    QVERIFY(!image.isNull());
+    // The area shows nothing but paper: zero-width characters draw nothing.
+    const QRect area = cellRect(0, 0).intersected(image.rect()).adjusted(2, 2, -2, -2);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            QCOMPARE(QColor::fromRgb(image.pixel(x, y)), QColor(Qt::white));
 }
 
 void TestSheetView::numbersThatDoNotFit_data()

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kPad = 2;            // pixels between a cell's side and its text
 constexpr int kOverflowReach = 64; // columns looked at for a text running into the painted area
+// The most characters a cell's painted text takes: what a spreadsheet
+// program holds in a cell at most. A longer text (a file may hold
+// megabytes in one cell) is cut for painting only; its value stays whole.
+constexpr qsizetype kLongestPainted = 32767;
 constexpr QRgb kPaper = 0xFFFFFFFF;
 constexpr QRgb kGridLine = 0xFFD4D4D4;
 constexpr QRgb kCurrentFrame = 0xFF217346;
@@ -138,6 +142,18 @@ bool spaced(const DisplayText &shown)
                        [](const DisplaySegment &s) { return s.kind != DisplaySegment::Kind::Text; });
 }
 
+// `piece` repeated as often as it fits whole in `width`, at least `least`
+// times: once when it takes no width (zero-width characters), and never
+// more than kLongestPainted characters, however wide a merged area is.
+QString repeatedToFit(const QString &piece, int width, const QFontMetrics &metrics, int least = 0)
+{
+    const int once = metrics.horizontalAdvance(piece);
+    if (piece.isEmpty() || once <= 0)
+        return piece;
+    const qsizetype most = std::max<qsizetype>(1, kLongestPainted / piece.size());
+    return piece.repeated(std::min<qsizetype>(std::max(least, width / once), most));
+}
+
 // The width of a shown text without its fill.
 int segmentsWidth(const std::vector<DisplaySegment> &segments, const QFontMetrics &metrics)
 {
@@ -159,8 +175,7 @@ void drawSegments(QPainter &painter, const QRect &box, int flags, const std::vec
                                    [](const DisplaySegment &s) { return s.kind == DisplaySegment::Kind::Fill; });
     QString repeated;
     if (fill != segments.end() && !fill->text.isEmpty()) {
-        const int once = std::max(1, metrics.horizontalAdvance(fill->text));
-        repeated = fill->text.repeated(std::max(0, (box.width() - total) / once));
+        repeated = repeatedToFit(fill->text, box.width() - total, metrics);
         total += metrics.horizontalAdvance(repeated);
     }
     int x = box.left();
@@ -293,7 +308,7 @@ std::optional<QString> SheetGrid::fit(const Cell &cell, const DisplayText &shown
         }
     }
     // A number is never cut: one too wide for its cell shows as #s.
-    return QString(std::max(1, width / std::max(1, metrics.horizontalAdvance(QLatin1Char('#')))), QLatin1Char('#'));
+    return repeatedToFit(QStringLiteral("#"), width, metrics, 1);
 }
 
 QString SheetGrid::fittedText(int row, int column) const
@@ -328,11 +343,19 @@ void SheetGrid::copySelection() const
         bottom = std::max(bottom, range.bottom());
         right = std::max(right, range.right());
     }
-    // Past the last stored row and column every text is empty: a whole
-    // selected sheet copies its cells, not a million empty rows.
+    // Past the last row and column that hold a value inside the rectangle
+    // every text is empty: a whole selected sheet copies its values, not a
+    // million empty rows, even when a format alone is stored far away.
     if (const Sheet *sheet = m_look.sheet()) {
-        bottom = int(std::min<qint64>(bottom, qint64(sheet->rowCount()) - 1));
-        right = int(std::min<qint64>(right, qint64(sheet->columnCount()) - 1));
+        int lastRow = -1, lastColumn = -1;
+        sheet->forEachCell([&](std::uint32_t r, std::uint32_t c, const Cell &cell) {
+            if (holdsValue(cell) && int(r) >= top && int(r) <= bottom && int(c) >= left && int(c) <= right) {
+                lastRow = std::max(lastRow, int(r));
+                lastColumn = std::max(lastColumn, int(c));
+            }
+        });
+        bottom = lastRow;
+        right = lastColumn;
     }
     if (bottom < top || right < left)
         return;
@@ -520,7 +543,7 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
                        QRect rect, bool merged) {
         const CellStyle &style = m_look.style(cell, row.index, column);
         const DisplayText shown = m_look.model().formatter().format(book, cell);
-        QString text = shown.text;
+        QString text = shown.text.left(kLongestPainted);
         const bool laidOut = spaced(shown);
         if (text.isEmpty() && !shown.overflow && !laidOut)
             return;
@@ -562,8 +585,7 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
                                                                                               : Qt::AlignLeft);
         } else if (horizontal == HorizontalAlignment::Fill) {
             // The text repeated as often as it fits whole in the cell.
-            const int once = std::max(1, metrics.horizontalAdvance(text));
-            text = text.repeated(std::max(1, box.width() / once));
+            text = repeatedToFit(text, box.width(), metrics, 1);
             run.flags |= Qt::AlignLeft | Qt::TextSingleLine;
         } else if (shown.numeric || shown.overflow || laidOut) {
             // Numbers and dates stay in their cell, whole or as # signs;
