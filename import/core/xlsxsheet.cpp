@@ -130,6 +130,21 @@ void orderColumns(std::vector<ColumnSpan> &columns)
     columns.swap(out);
 }
 
+// Orders row entries by row, the last entry of a row given twice winning.
+void orderRows(std::vector<RowFormat> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const RowFormat &x, const RowFormat &y) { return x.row < y.row; });
+    std::vector<RowFormat> out;
+    out.reserve(rows.size());
+    for (const RowFormat &r : rows) {
+        if (!out.empty() && out.back().row == r.row)
+            out.back() = r;
+        else
+            out.push_back(r);
+    }
+    rows.swap(out);
+}
+
 bool blank(std::string_view s)
 {
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -347,6 +362,12 @@ private:
         if (!rows.empty() && rows.back().row >= format.row)
             m_rowsOrdered = false;
         rows.push_back(format);
+        // Rows given again and again are cut down as they come, as column
+        // spans are: at most one entry per row is kept.
+        if (!m_rowsOrdered && rows.size() >= 2 * size_t(kSheetRows)) {
+            orderRows(rows);
+            m_rowsOrdered = true;
+        }
     }
 
     // The style an empty cell shows without one of its own: its row's, its
@@ -373,19 +394,8 @@ private:
         SheetLayout &layout = m_sheet.layout;
         if (!m_columnsOrdered)
             orderColumns(layout.columns);
-        if (!m_rowsOrdered) {
-            // Ordered by row, the last entry of a row given twice winning.
-            std::stable_sort(layout.rows.begin(), layout.rows.end(),
-                             [](const RowFormat &x, const RowFormat &y) { return x.row < y.row; });
-            std::vector<RowFormat> rows;
-            for (const RowFormat &r : layout.rows) {
-                if (!rows.empty() && rows.back().row == r.row)
-                    rows.back() = r;
-                else
-                    rows.push_back(r);
-            }
-            layout.rows.swap(rows);
-        }
+        if (!m_rowsOrdered)
+            orderRows(layout.rows);
         std::sort(layout.merges.begin(), layout.merges.end(), [](const CellRange &x, const CellRange &y) {
             return x.firstRow != y.firstRow ? x.firstRow < y.firstRow : x.firstColumn < y.firstColumn;
         });
