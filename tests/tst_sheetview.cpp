@@ -345,6 +345,11 @@ void TestSheetView::mergeLookup_data()
     QTest::newRow("beside the tall area") << 500 << 1 << -1 << -1;
     QTest::newRow("later area below the tall one") << 40 << 2 << 40 << 2;
     QTest::newRow("below every area") << 2000 << 0 << -1 << -1;
+    QTest::newRow("64 rows, last row") << 163 << 5 << 100 << 5;
+    QTest::newRow("64 rows, below") << 164 << 5 << -1 << -1;
+    QTest::newRow("65 rows, last row") << 264 << 6 << 200 << 6;
+    QTest::newRow("65 rows, below") << 265 << 6 << -1 << -1;
+    QTest::newRow("short area far below a tall one") << 900 << 7 << 899 << 7;
 }
 
 void TestSheetView::mergeLookup()
@@ -355,7 +360,8 @@ void TestSheetView::mergeLookup()
     QFETCH(int, firstColumn);
     SheetLayout layout;
     // Not in order: the lookup orders them itself.
-    layout.merges = {{40, 2, 41, 4}, {0, 3, 0, 5}, {2, 0, 1000, 0}, {10, 1, 11, 1}};
+    layout.merges = {{40, 2, 41, 4},   {0, 3, 0, 5},     {2, 0, 1000, 0}, {10, 1, 11, 1},
+                     {100, 5, 163, 5}, {200, 6, 264, 6}, {899, 7, 900, 8}};
     const SheetGeometry g(layout, 7, 96);
     const auto merge = g.mergeAt(std::uint32_t(row), std::uint32_t(column));
     QCOMPARE(merge.has_value(), firstRow >= 0);

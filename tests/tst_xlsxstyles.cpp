@@ -725,6 +725,12 @@ void TestXlsxStyles::damagedLayout_data()
                       "state=\"frozen\"/></customSheetView></customSheetViews>")
         << "view"
         << "frozen 0x0; grid; tab auto; state 0";
+    QTest::newRow("a merge given twice is kept once")
+        << QByteArray() << QByteArray()
+        << QByteArray("<mergeCells count=\"3\"><mergeCell ref=\"B2:C2\"/><mergeCell ref=\"A5:A9\"/>"
+                      "<mergeCell ref=\"B2:C2\"/></mergeCells>")
+        << "merges"
+        << "B2:C2; A5:A9";
     QTest::newRow("reversed merge is turned round")
         << QByteArray() << QByteArray() << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"C5:A2\"/></mergeCells>")
         << "merges"

@@ -59,12 +59,18 @@ SheetGeometry::SheetGeometry(const SheetLayout &layout, int mdw, double dpi)
         if (pixels != m_defaultHeight)
             m_rows.push_back({format.row, format.row, pixels});
     }
-    std::sort(m_merges.begin(), m_merges.end(),
-              [](const CellRange &a, const CellRange &b) { return a.firstRow < b.firstRow; });
+    // Short merges first, then tall ones, each part ordered by first row.
+    const auto tall = [](const CellRange &m) { return m.lastRow - m.firstRow >= kShortMergeRows; };
+    const auto byFirstRow = [](const CellRange &a, const CellRange &b) { return a.firstRow < b.firstRow; };
+    const auto tallBegin =
+        std::stable_partition(m_merges.begin(), m_merges.end(), [&](const CellRange &m) { return !tall(m); });
+    std::sort(m_merges.begin(), tallBegin, byFirstRow);
+    std::sort(tallBegin, m_merges.end(), byFirstRow);
+    m_tallBegin = size_t(tallBegin - m_merges.begin());
     std::uint32_t reach = 0;
-    for (const CellRange &merge : m_merges) {
-        reach = std::max(reach, merge.lastRow);
-        m_reachRow.push_back(reach);
+    for (auto it = tallBegin; it != m_merges.end(); ++it) {
+        reach = std::max(reach, it->lastRow);
+        m_tallReach.push_back(reach);
     }
 }
 
@@ -89,15 +95,23 @@ int SheetGeometry::rowHeight(std::uint32_t row) const
 
 std::optional<CellRange> SheetGeometry::mergeAt(std::uint32_t row, std::uint32_t column) const
 {
-    // Merges starting at or above the row, walked upwards while one of them
-    // can still reach down to it.
-    auto i = size_t(std::upper_bound(m_merges.begin(), m_merges.end(), row,
-                                     [](std::uint32_t at, const CellRange &m) { return at < m.firstRow; }) -
-                    m_merges.begin());
-    while (i > 0 && m_reachRow[i - 1] >= row) {
+    const auto startsAfter = [](std::uint32_t at, const CellRange &m) { return at < m.firstRow; };
+    const auto shortEnd = m_merges.begin() + std::ptrdiff_t(m_tallBegin);
+    // A short merge holding the row starts at most kShortMergeRows - 1 rows
+    // above it: only those are looked at, however many merges come before.
+    for (auto it = std::upper_bound(m_merges.begin(), shortEnd, row, startsAfter);
+         it != m_merges.begin() && std::prev(it)->firstRow + kShortMergeRows > row;) {
+        --it;
+        if (it->contains(row, column))
+            return *it;
+    }
+    // Tall merges starting at or above the row, walked upwards while one of
+    // them can still reach down to it.
+    auto i = size_t(std::upper_bound(shortEnd, m_merges.end(), row, startsAfter) - shortEnd);
+    while (i > 0 && m_tallReach[i - 1] >= row) {
         --i;
-        if (m_merges[i].contains(row, column))
-            return m_merges[i];
+        if (shortEnd[std::ptrdiff_t(i)].contains(row, column))
+            return shortEnd[std::ptrdiff_t(i)];
     }
     return std::nullopt;
 }

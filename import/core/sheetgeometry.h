@@ -55,8 +55,12 @@ private:
     int m_defaultHeight = 20;
     std::vector<Size> m_columns;
     std::vector<Size> m_rows;
-    std::vector<CellRange> m_merges;       // ordered by first row
-    std::vector<std::uint32_t> m_reachRow; // per merge: the largest last row of it and those before it
+    // Merges of fewer rows than this are looked up among those starting
+    // close above a row; taller ones by how far down they reach.
+    static constexpr std::uint32_t kShortMergeRows = 64;
+    std::vector<CellRange> m_merges;        // the short ones, then the tall ones, each ordered by first row
+    size_t m_tallBegin = 0;                 // where the tall ones start
+    std::vector<std::uint32_t> m_tallReach; // per tall merge: the largest last row of it and those before it
 };
 
 } // namespace wifv

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace wifv::xlsx {
@@ -396,9 +397,16 @@ private:
             orderColumns(layout.columns);
         if (!m_rowsOrdered)
             orderRows(layout.rows);
-        std::sort(layout.merges.begin(), layout.merges.end(), [](const CellRange &x, const CellRange &y) {
-            return x.firstRow != y.firstRow ? x.firstRow < y.firstRow : x.firstColumn < y.firstColumn;
-        });
+        // Ordered, an area given twice kept once.
+        const auto corners = [](const CellRange &m) {
+            return std::tuple(m.firstRow, m.firstColumn, m.lastRow, m.lastColumn);
+        };
+        std::sort(layout.merges.begin(), layout.merges.end(),
+                  [&](const CellRange &x, const CellRange &y) { return corners(x) < corners(y); });
+        layout.merges.erase(
+            std::unique(layout.merges.begin(), layout.merges.end(),
+                        [&](const CellRange &x, const CellRange &y) { return corners(x) == corners(y); }),
+            layout.merges.end());
     }
 
     void startCell(Attributes a)
