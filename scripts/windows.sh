@@ -113,7 +113,7 @@ export DISPLAY=$display
 
 # --- tests under Wine ---------------------------------------------------------------
 # One Wine session for all the tests, started here with its output going
-# nowhere and kept until the script ends. The session's server and service
+# nowhere and kept until they are done. The session's server and service
 # processes keep the standard error of the process that starts them: had a
 # test started them, CTest would wait on that test's output until the session
 # ended (the other tests keep it alive), and time the test out although it

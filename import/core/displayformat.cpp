@@ -1055,9 +1055,9 @@ public:
     }
 
     // The numbers a fraction shows: the whole part (0 without integer
-    // places) and the fraction of what is left.
-    // Whole counts, kept as doubles: a number past the 64-bit range still
-    // shows its 15 significant digits and zeros.
+    // places) and the fraction of what is left. They are whole counts kept
+    // as doubles: a number past the 64-bit range still shows its 15
+    // significant digits and zeros.
     struct FractionParts {
         double whole = 0;
         double numerator = 0;
