@@ -306,13 +306,14 @@ void TestSheetView::effectiveStyle_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("style");
-    // Row 3 has format 7; columns C..E format 5; the stored cell format 9.
+    // Row 3 has format 7; columns C..E format 5; the stored cell format 9;
+    // the sheet's default format is 2.
     QTest::newRow("stored cell") << true << 3 << 3 << 9;
     QTest::newRow("row format over column format") << false << 3 << 3 << 7;
     QTest::newRow("column format") << false << 4 << 2 << 5;
     QTest::newRow("last column of the span") << false << 4 << 4 << 5;
-    QTest::newRow("past the span") << false << 4 << 5 << 0;
-    QTest::newRow("row without format") << false << 6 << 0 << 0;
+    QTest::newRow("past the span") << false << 4 << 5 << 2;
+    QTest::newRow("row without format") << false << 6 << 0 << 2;
 }
 
 void TestSheetView::effectiveStyle()
@@ -324,6 +325,7 @@ void TestSheetView::effectiveStyle()
     SheetLayout layout;
     layout.columns = {{2, 4, std::nullopt, false, 5}};
     layout.rows = {{3, std::nullopt, false, std::uint16_t(7)}, {6, 20.0, false, {}}};
+    layout.defaultStyle = 2;
     std::optional<Cell> cell;
     if (stored) {
         cell = Cell{};

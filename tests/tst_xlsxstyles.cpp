@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "failure.h"
+#include "sheetgeometry.h"
 #include "xlsxcolors.h"
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
@@ -314,6 +315,7 @@ private slots:
     void manyRowHeights();
     void overlappingColumnsAndStyledEmptyCells();
     void numberFormatIdThatIsNoNumber();
+    void firstCellFormatIsTheDefault();
 };
 
 void TestXlsxStyles::cellLooks_data()
@@ -802,6 +804,27 @@ void TestXlsxStyles::numberFormatIdThatIsNoNumber()
     const auto cell = book.sheets.at(0).cell(0, 0);
     QVERIFY(cell);
     QCOMPARE(book.format(*cell), QStringLiteral("General"));
+}
+
+// The file's first cell format is what a position without a cell of its
+// own, in a row and column without formats, shows.
+void TestXlsxStyles::firstCellFormatIsTheDefault()
+{
+    const QByteArray package = derive(oneCellWorkbook(), [](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        const qsizetype at = styles.indexOf("<cellXfs");
+        QVERIFY(at >= 0);
+        const QByteArray general = "numFmtId=\"0\"";
+        const qsizetype first = styles.indexOf(general, at);
+        QVERIFY(first >= 0);
+        styles.replace(first, general.size(), "numFmtId=\"10\"");
+    });
+    const Workbook book = readXlsx(package);
+    const Sheet &sheet = book.sheets.at(0);
+    Cell position;
+    position.style = effectiveStyle(sheet.layout, sheet.cell(4, 1), 4, 1);
+    QCOMPARE(book.format(position), QStringLiteral("0.00%"));
+    QCOMPARE(book.format(*sheet.cell(0, 0)), QStringLiteral("0.00%")); // A1 has no format of its own
 }
 
 void TestXlsxStyles::manyRowHeights()

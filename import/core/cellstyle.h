@@ -115,6 +115,9 @@ struct SheetLayout {
     std::vector<ColumnSpan> columns;          // ordered by first column, not overlapping
     std::vector<RowFormat> rows;              // ordered by row
     std::vector<CellRange> merges;
+    // The format of a position that stores no cell and whose row and column
+    // have none: the file's first cell format.
+    std::uint16_t defaultStyle = 0;
     std::uint32_t frozenRows = 0, frozenColumns = 0; // a frozen pane's split
     bool showGridLines = true;
     std::optional<Argb> tabColor;

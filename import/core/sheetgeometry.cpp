@@ -41,7 +41,7 @@ std::uint16_t effectiveStyle(const SheetLayout &layout, const std::optional<Cell
                                     [](std::uint32_t at, const ColumnSpan &s) { return at < s.first; });
     if (c != layout.columns.begin() && std::prev(c)->last >= column)
         return std::prev(c)->style;
-    return 0;
+    return layout.defaultStyle;
 }
 
 SheetGeometry::SheetGeometry(const SheetLayout &layout, int mdw, double dpi)

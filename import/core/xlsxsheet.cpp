@@ -393,6 +393,7 @@ private:
     void finishLayout()
     {
         SheetLayout &layout = m_sheet.layout;
+        layout.defaultStyle = m_defaultFormat;
         if (!m_columnsOrdered)
             orderColumns(layout.columns);
         if (!m_rowsOrdered)
