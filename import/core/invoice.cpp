@@ -340,6 +340,25 @@ bool cellContains(const Workbook &book, const std::optional<Cell> &cell, const R
     return cellText(book, cell, regional).contains(QLatin1StringView(needle.data(), qsizetype(needle.size())));
 }
 
+} // namespace
+
+std::optional<int> grandTotalRow(const Workbook &book, const RegionalSettings &regional)
+{
+    const SheetText sheet(book, regional);
+    // Rows past the last one holding a cell are all empty: the marker
+    // cannot come.
+    const int end = sheet.endRow();
+    if (end <= kFirstLineRow)
+        return std::nullopt;
+    Sheet::RowCursor rows = sheet.rows(kFirstLineRow);
+    for (int row = kFirstLineRow; row < end; ++row)
+        if (cellContains(book, SheetText::row(rows, row).cell(A), regional, "Grand TOTAL"))
+            return row;
+    return std::nullopt;
+}
+
+namespace {
+
 Layout readLayout(const SheetText &sheet, const Workbook &book, const RegionalSettings &regional)
 {
     Layout layout;
@@ -357,16 +376,11 @@ Layout readLayout(const SheetText &sheet, const Workbook &book, const RegionalSe
         throw Error(QStringLiteral("Data facturii nu este completata."));
 
     // The marker row is found first, so a sheet without one is refused
-    // before any line is collected. Rows past the last one holding a cell
-    // are all empty: the marker cannot come.
-    const int end = sheet.endRow();
-    int marker = kFirstLineRow;
-    Sheet::RowCursor rows = sheet.rows(kFirstLineRow);
-    while (marker < end && !cellContains(book, SheetText::row(rows, marker).cell(A), regional, "Grand TOTAL"))
-        ++marker;
-    if (marker >= end)
+    // before any line is collected.
+    const auto marker = grandTotalRow(book, regional);
+    if (!marker)
         throw Error(QStringLiteral("Fisierul nu contine randul \"Grand TOTAL\" in coloana A"));
-    layout.marker = marker;
+    layout.marker = *marker;
     return layout;
 }
 

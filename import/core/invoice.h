@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace wifv {
@@ -22,6 +23,11 @@ struct Invoice {
 
 // Removes every "VKN: " (letters in any case) in one left-to-right scan.
 QString removeFiscalPrefix(const QString &text);
+
+// The 1-based row of the active sheet's "Grand TOTAL" marker: the first row
+// from the lines' first (26) on whose column A text holds it; none without
+// a sheet or a marker.
+std::optional<int> grandTotalRow(const Workbook &book, const RegionalSettings &regional);
 
 // Reads the active sheet as a Vintra invoice: checks A8, A25, B22 and B23 and
 // collects the lines from row 26 down to the "Grand TOTAL" row. A failed

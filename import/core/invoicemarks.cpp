@@ -1,6 +1,6 @@
 #include "invoicemarks.h"
 
-#include "celltext.h"
+#include "invoice.h"
 
 namespace wifv {
 
@@ -19,15 +19,9 @@ InvoiceMarks InvoiceMarks::find(const Workbook &book, const RegionalSettings &re
     InvoiceMarks marks;
     if (book.activeSheet < 0 || size_t(book.activeSheet) >= book.sheets.size())
         return marks;
-    const Sheet &sheet = book.sheets[size_t(book.activeSheet)];
     marks.m_sheet = true;
-    // Past the last row holding a cell every text is empty: no marker comes.
-    const std::uint32_t end = sheet.rowCount();
-    for (std::uint32_t row = kFirstLineRow; row < end; ++row)
-        if (cellText(book, sheet.cell(row, 0), regional).contains(QStringLiteral("Grand TOTAL"))) {
-            marks.m_total = row;
-            break;
-        }
+    if (const auto total = grandTotalRow(book, regional))
+        marks.m_total = std::uint32_t(*total - 1);
     return marks;
 }
 
