@@ -142,6 +142,20 @@ bool spaced(const DisplayText &shown)
                        [](const DisplaySegment &s) { return s.kind != DisplaySegment::Kind::Text; });
 }
 
+// Qt's flag for a horizontal alignment; `otherwise` for the alignments
+// that have none of their own.
+Qt::Alignment qtAlignment(HorizontalAlignment horizontal, Qt::Alignment otherwise)
+{
+    switch (horizontal) {
+    case HorizontalAlignment::Left: return Qt::AlignLeft;
+    case HorizontalAlignment::Right: return Qt::AlignRight;
+    case HorizontalAlignment::Center:
+    case HorizontalAlignment::Distributed: return Qt::AlignHCenter;
+    case HorizontalAlignment::Justify: return Qt::AlignJustify;
+    default: return otherwise;
+    }
+}
+
 // `piece` repeated as often as it fits whole in `width`, at least `least`
 // times: once when it takes no width (zero-width characters), and never
 // more than kLongestPainted characters, however wide a merged area is.
@@ -578,11 +592,7 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
         const bool wraps =
             style.wrap || horizontal == HorizontalAlignment::Justify || horizontal == HorizontalAlignment::Distributed;
         if (wraps) {
-            run.flags |= Qt::TextWordWrap | (horizontal == HorizontalAlignment::Right         ? Qt::AlignRight
-                                             : horizontal == HorizontalAlignment::Center      ? Qt::AlignHCenter
-                                             : horizontal == HorizontalAlignment::Distributed ? Qt::AlignHCenter
-                                             : horizontal == HorizontalAlignment::Justify     ? Qt::AlignJustify
-                                                                                              : Qt::AlignLeft);
+            run.flags |= Qt::TextWordWrap | qtAlignment(horizontal, Qt::AlignLeft);
         } else if (horizontal == HorizontalAlignment::Fill) {
             // The text repeated as often as it fits whole in the cell.
             text = repeatedToFit(text, box.width(), metrics, 1);
@@ -594,10 +604,7 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
                 text = *replaced;
             else if (laidOut)
                 run.segments = shown.segments;
-            run.flags |= (horizontal == HorizontalAlignment::Left     ? Qt::AlignLeft
-                          : horizontal == HorizontalAlignment::Center ? Qt::AlignHCenter
-                                                                      : Qt::AlignRight) |
-                         Qt::TextSingleLine;
+            run.flags |= qtAlignment(horizontal, Qt::AlignRight) | Qt::TextSingleLine;
         } else {
             run.flags |= Qt::TextSingleLine;
             const int width = metrics.horizontalAdvance(text);
@@ -638,9 +645,7 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
                 missingLeft -= w;
                 openRight.insert({row.index, c - 1});
             }
-            run.flags |= horizontal == HorizontalAlignment::Right    ? Qt::AlignRight
-                         : horizontal == HorizontalAlignment::Center ? Qt::AlignHCenter
-                                                                     : Qt::AlignLeft;
+            run.flags |= qtAlignment(horizontal, Qt::AlignLeft);
         }
         run.text = std::move(text);
         run.box = box;

@@ -255,7 +255,6 @@ void TdxSpreadSheet::placeFrozen()
     }
     for (SheetGrid *grid : m_frozen)
         grid->raise();
-    m_frozen[2]->raise();
 }
 
 void TdxSpreadSheet::loadFromFile(const QString &path)
