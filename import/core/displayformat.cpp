@@ -1500,17 +1500,7 @@ DisplayText DisplayFormatter::format(const Workbook &book, const std::optional<C
     if (!cell)
         return {};
     const QString &code = book.format(*cell);
-    auto kind = cell->kind;
-    if (kind == CellKind::Formula) {
-        switch (cell->result) {
-        case ResultKind::None: return {};
-        case ResultKind::Text: kind = CellKind::Text; break;
-        case ResultKind::Number: kind = CellKind::Number; break;
-        case ResultKind::Logical: kind = CellKind::Logical; break;
-        case ResultKind::Error: kind = CellKind::Error; break;
-        }
-    }
-    switch (kind) {
+    switch (valueKind(*cell)) {
     case CellKind::Text: return format(DisplayValue::ofText(book.text(*cell)), code, book.date1904);
     case CellKind::Number: return format(DisplayValue::ofNumber(cell->number), code, book.date1904);
     case CellKind::Logical: return format(DisplayValue::ofLogical(cell->number != 0), code, book.date1904);

@@ -329,10 +329,8 @@ bool cellContains(const Workbook &book, const std::optional<Cell> &cell, const R
 {
     if (!cell || cell->kind == CellKind::Empty)
         return false;
-    const bool text =
-        cell->kind == CellKind::Text || cell->kind == CellKind::Error ||
-        (cell->kind == CellKind::Formula && (cell->result == ResultKind::Text || cell->result == ResultKind::Error));
-    if (text) {
+    const CellKind kind = valueKind(*cell);
+    if (kind == CellKind::Text || kind == CellKind::Error) {
         const std::string_view utf8 = book.strings.utf8(cell->text);
         if (isValidUtf8(utf8))
             return utf8.find(needle) != std::string_view::npos;

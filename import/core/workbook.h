@@ -29,6 +29,22 @@ struct Cell {
     double number = 0;                    // number; logical as 0 or 1
 };
 
+// The kind of value a cell holds: a formula holds its cached result, and
+// is Empty when the file keeps none.
+constexpr CellKind valueKind(const Cell &cell)
+{
+    if (cell.kind != CellKind::Formula)
+        return cell.kind;
+    switch (cell.result) {
+    case ResultKind::Text: return CellKind::Text;
+    case ResultKind::Number: return CellKind::Number;
+    case ResultKind::Logical: return CellKind::Logical;
+    case ResultKind::Error: return CellKind::Error;
+    case ResultKind::None: break;
+    }
+    return CellKind::Empty;
+}
+
 // The largest sheet a workbook can have.
 constexpr std::uint32_t kSheetRows = 1048576;
 constexpr std::uint32_t kSheetColumns = 16384;

@@ -141,21 +141,13 @@ QString WorkbookModel::toolTip(std::uint32_t row, std::uint32_t column) const
         return QStringLiteral("formula");
     };
     // A formula is known by its result.
-    CellKind valueKind = cell->kind;
+    const CellKind holds = valueKind(*cell);
     QString kind = kindName(cell->kind);
-    if (cell->kind == CellKind::Formula) {
-        switch (cell->result) {
-        case ResultKind::None: valueKind = CellKind::Empty; break;
-        case ResultKind::Text: valueKind = CellKind::Text; break;
-        case ResultKind::Number: valueKind = CellKind::Number; break;
-        case ResultKind::Logical: valueKind = CellKind::Logical; break;
-        case ResultKind::Error: valueKind = CellKind::Error; break;
-        }
-        kind += valueKind == CellKind::Empty ? QStringLiteral(" fara rezultat")
-                                             : QStringLiteral(", rezultat ") + kindName(valueKind);
-    }
+    if (cell->kind == CellKind::Formula)
+        kind += holds == CellKind::Empty ? QStringLiteral(" fara rezultat")
+                                         : QStringLiteral(", rezultat ") + kindName(holds);
     QString value;
-    switch (valueKind) {
+    switch (holds) {
     case CellKind::Text:
     case CellKind::Error: value = quoted(m_book.text(*cell)); break;
     case CellKind::Number: value = exactNumber(cell->number); break;

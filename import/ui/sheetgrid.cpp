@@ -53,19 +53,12 @@ bool holdsValue(const std::optional<Cell> &cell)
     return cell && cell->kind != CellKind::Empty;
 }
 
-// The kind of value a cell shows: a formula shows its result.
+// The kind of value a cell shows: a formula shows its result, and is
+// aligned as a text when the file keeps none.
 CellKind shownKind(const Cell &cell)
 {
-    if (cell.kind != CellKind::Formula)
-        return cell.kind;
-    switch (cell.result) {
-    case ResultKind::Number: return CellKind::Number;
-    case ResultKind::Logical: return CellKind::Logical;
-    case ResultKind::Error: return CellKind::Error;
-    case ResultKind::Text:
-    case ResultKind::None: break;
-    }
-    return CellKind::Text;
+    const CellKind kind = valueKind(cell);
+    return kind == CellKind::Empty && cell.kind == CellKind::Formula ? CellKind::Text : kind;
 }
 
 int thickness(LineStyle style)
