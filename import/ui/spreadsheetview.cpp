@@ -194,20 +194,18 @@ void TdxSpreadSheet::applyLayout(SheetGrid *grid)
     QHeaderView *down = grid->verticalHeader();
     across->setDefaultSectionSize(geometry.defaultColumnWidth());
     down->setDefaultSectionSize(geometry.defaultRowHeight());
-    for (const SheetGeometry::Size &size : geometry.columnSizes())
-        for (auto c = int(size.first); c <= int(size.last) && c < columns; ++c) {
-            if (size.pixels == 0)
-                across->hideSection(c);
-            else
-                across->resizeSection(c, size.pixels);
-        }
-    for (const SheetGeometry::Size &size : geometry.rowSizes())
-        for (auto r = int(size.first); r <= int(size.last) && r < rows; ++r) {
-            if (size.pixels == 0)
-                down->hideSection(r);
-            else
-                down->resizeSection(r, size.pixels);
-        }
+    // Sections of another size than the default: hidden at 0 pixels.
+    const auto sizeSections = [](QHeaderView *header, const std::vector<SheetGeometry::Size> &sizes, int count) {
+        for (const SheetGeometry::Size &size : sizes)
+            for (auto i = int(size.first); i <= int(size.last) && i < count; ++i) {
+                if (size.pixels == 0)
+                    header->hideSection(i);
+                else
+                    header->resizeSection(i, size.pixels);
+            }
+    };
+    sizeSections(across, geometry.columnSizes(), columns);
+    sizeSections(down, geometry.rowSizes(), rows);
     grid->clearSpans();
     for (const CellRange &merge : geometry.merges()) {
         if (int(merge.firstRow) >= rows || int(merge.firstColumn) >= columns)

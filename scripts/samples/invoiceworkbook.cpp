@@ -118,8 +118,8 @@ struct Formats {
     lxw_format *price = nullptr;
     lxw_format *caption = nullptr;
     // The supplier's own look, with captions: a title band, a filled heading
-    // over the lines, ruled lines and a total row set off by a rule.
-    bool dressed = false;
+    // over the lines, ruled lines and a total row set off by a rule; there
+    // when its formats are made.
     std::uint32_t totalRow = 0;
     lxw_format *title = nullptr;
     lxw_format *heading = nullptr;
@@ -130,9 +130,10 @@ struct Formats {
     lxw_format *total = nullptr;
     lxw_format *totalPrice = nullptr;
 
+    bool dressed() const { return title != nullptr; }
     lxw_format *of(const Cell &cell) const
     {
-        if (dressed) {
+        if (dressed()) {
             if (cell.row == 0 && cell.column == 0)
                 return title;
             if (cell.row == kHeadingRow)
@@ -169,7 +170,6 @@ lxw_format *ruled(lxw_workbook *workbook, const char *numberFormat = nullptr)
 
 void dress(lxw_workbook *workbook, Formats &formats, const InvoiceWorkbook &invoice)
 {
-    formats.dressed = true;
     formats.totalRow = std::uint32_t(kFirstLineRow + std::uint32_t(invoice.lineCount));
     formats.title = workbook_add_format(workbook);
     format_set_bold(formats.title);
@@ -178,20 +178,18 @@ void dress(lxw_workbook *workbook, Formats &formats, const InvoiceWorkbook &invo
     format_set_bg_color(formats.title, kNavy);
     format_set_align(formats.title, LXW_ALIGN_VERTICAL_CENTER);
 
-    formats.heading = workbook_add_format(workbook);
-    format_set_bold(formats.heading);
-    format_set_font_color(formats.heading, LXW_COLOR_WHITE);
-    format_set_bg_color(formats.heading, kBand);
-    format_set_border(formats.heading, LXW_BORDER_THIN);
-    format_set_border_color(formats.heading, kNavy);
-    format_set_align(formats.heading, LXW_ALIGN_VERTICAL_CENTER);
-    formats.headingRight = workbook_add_format(workbook);
-    format_set_bold(formats.headingRight);
-    format_set_font_color(formats.headingRight, LXW_COLOR_WHITE);
-    format_set_bg_color(formats.headingRight, kBand);
-    format_set_border(formats.headingRight, LXW_BORDER_THIN);
-    format_set_border_color(formats.headingRight, kNavy);
-    format_set_align(formats.headingRight, LXW_ALIGN_VERTICAL_CENTER);
+    const auto heading = [workbook] {
+        lxw_format *f = workbook_add_format(workbook);
+        format_set_bold(f);
+        format_set_font_color(f, LXW_COLOR_WHITE);
+        format_set_bg_color(f, kBand);
+        format_set_border(f, LXW_BORDER_THIN);
+        format_set_border_color(f, kNavy);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        return f;
+    };
+    formats.heading = heading();
+    formats.headingRight = heading();
     format_set_align(formats.headingRight, LXW_ALIGN_RIGHT);
 
     formats.line = ruled(workbook);
@@ -199,20 +197,18 @@ void dress(lxw_workbook *workbook, Formats &formats, const InvoiceWorkbook &invo
     format_set_align(formats.lineDate, LXW_ALIGN_CENTER);
     formats.linePrice = ruled(workbook, invoice.priceFormat.empty() ? nullptr : invoice.priceFormat.c_str());
 
-    formats.total = workbook_add_format(workbook);
-    format_set_bold(formats.total);
-    format_set_bg_color(formats.total, kTotalFill);
-    format_set_top(formats.total, LXW_BORDER_MEDIUM);
-    format_set_top_color(formats.total, kNavy);
-    format_set_bottom(formats.total, LXW_BORDER_DOUBLE);
-    format_set_bottom_color(formats.total, kNavy);
-    formats.totalPrice = workbook_add_format(workbook);
-    format_set_bold(formats.totalPrice);
-    format_set_bg_color(formats.totalPrice, kTotalFill);
-    format_set_top(formats.totalPrice, LXW_BORDER_MEDIUM);
-    format_set_top_color(formats.totalPrice, kNavy);
-    format_set_bottom(formats.totalPrice, LXW_BORDER_DOUBLE);
-    format_set_bottom_color(formats.totalPrice, kNavy);
+    const auto total = [workbook] {
+        lxw_format *f = workbook_add_format(workbook);
+        format_set_bold(f);
+        format_set_bg_color(f, kTotalFill);
+        format_set_top(f, LXW_BORDER_MEDIUM);
+        format_set_top_color(f, kNavy);
+        format_set_bottom(f, LXW_BORDER_DOUBLE);
+        format_set_bottom_color(f, kNavy);
+        return f;
+    };
+    formats.total = total();
+    formats.totalPrice = total();
     if (!invoice.priceFormat.empty())
         format_set_num_format(formats.totalPrice, invoice.priceFormat.c_str());
 }
@@ -273,7 +269,7 @@ void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
     // the writer's constant-memory mode a row cannot be gone back to.
     lxw_row_t nextRow = 0;
     auto dressRowsTo = [&](lxw_row_t last) {
-        for (; formats.dressed && nextRow <= last && nextRow <= kHeadingRow; ++nextRow) {
+        for (; formats.dressed() && nextRow <= last && nextRow <= kHeadingRow; ++nextRow) {
             const lxw_row_t row = nextRow;
             if (row == 0) {
                 worksheet_set_row(sheet, 0, 30, nullptr);
@@ -295,7 +291,7 @@ void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
         if (const lxw_error error = writeCell(sheet, cell, formats); error != LXW_NO_ERROR)
             throw std::runtime_error(std::string("cannot write a cell: ") + lxw_strerror(error));
         // The total row's rules run under the columns between its two cells.
-        if (formats.dressed && cell.row == formats.totalRow && cell.column == 0)
+        if (formats.dressed() && cell.row == formats.totalRow && cell.column == 0)
             for (lxw_col_t column = 1; column < kPriceColumn; ++column)
                 worksheet_write_blank(sheet, cell.row, column, formats.total);
     });
