@@ -178,6 +178,9 @@ void TestInvoice::checks_data()
     QTest::newRow("A8 prefix without blank") << "A8" << QVariant("VKN:4417209583") << fiscal;
     QTest::newRow("A8 trailing blank") << "A8" << QVariant("4417209583 ") << fiscal;
     QTest::newRow("A8 other code") << "A8" << QVariant("VKN: 4417209584") << fiscal;
+    // A text's first character U+FEFF is a character like any other.
+    QTest::newRow("A8 byte order mark first")
+        << "A8" << QVariant(QChar(0xFEFF) + QStringLiteral("4417209583")) << fiscal;
     QTest::newRow("A8 empty") << "A8" << QVariant() << fiscal;
     QTest::newRow("A25 with more text") << "A25" << QVariant("Nr. Reservation № / data") << "";
     QTest::newRow("A25 capitals") << "A25" << QVariant("RESERVATION №") << heading;
@@ -439,7 +442,9 @@ void TestInvoice::documentFromTheSheet()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(json.object().value(u"poz").toArray().size(), 10000);
     for (const char *part : {"\\u0001", "\\u001F", "\\\"", "\\\\", "\\/", "\\t", "\\b", "😀", "\xEF\xBF\xBD", "TRUE",
-                             "#N\\/A", "\"\"", "E-7\"", "E15\"", "middle: \xEF\xBB\xBF.", "\\u0000"})
+                             "#N\\/A", "\"\"", "E-7\"", "E15\"", "middle: \xEF\xBB\xBF.", "\\u0000",
+                             "\"\xEF\xBB\xBF\xEF\xBB\xBF"
+                             "a NUL"})
         QVERIFY2(document.contains(part), part);
 }
 

@@ -83,6 +83,11 @@ QByteArray kindsWorkbook(bool inlineStrings)
             worksheet_write_string(ws, 1, 1, "_xD83D__xDE00_ pair", nullptr);
             worksheet_write_string(ws, 1, 2, "lone _xD800_ and _xDC00_", nullptr);
             worksheet_write_string(ws, 1, 3, "a_x000D__x000A_b _x12_ _xZZZZ_", nullptr);
+            worksheet_write_string(ws, 1, 4, "_xFEFF_4417209583", nullptr);
+            worksheet_write_string(ws, 1, 5,
+                                   "\xEF\xBB\xBF"
+                                   "abc",
+                                   nullptr);
             worksheet_write_number(ws, 2, 0, 1e-7, nullptr);
             worksheet_write_number(ws, 2, 1, 123456789012345678.0, nullptr);
         },
@@ -145,6 +150,9 @@ void TestXlsxReader::cellKinds_data()
         row("escaped surrogate pair", 1, 1, QStringLiteral("text:\U0001F600 pair|General"));
         row("escaped lone surrogates", 1, 2, QStringLiteral("text:lone \uFFFD and \uFFFD|General"));
         row("escaped line end, not escapes", 1, 3, QStringLiteral("text:a\r\nb _x12_ _xZZZZ_|General"));
+        // U+FEFF first in a text is kept: the text is its characters.
+        row("escaped byte order mark first", 1, 4, QStringLiteral("text:\uFEFF4417209583|General"));
+        row("byte order mark first", 1, 5, QStringLiteral("text:\uFEFFabc|General"));
         row("tiny number", 2, 0, QStringLiteral("number:9.9999999999999995e-08|General"));
         // The writer keeps 16 significant digits; the reader takes them exactly.
         row("big number", 2, 1, QStringLiteral("number:1.234567890123457e+17|General"));

@@ -1,5 +1,9 @@
 #include "unicodetext.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 namespace wifv {
 
 QString withoutLoneSurrogates(const QString &text)
@@ -19,6 +23,14 @@ QString withoutLoneSurrogates(const QString &text)
         clean[i] = QChar(0xFFFD);
     }
     return clean.isNull() ? text : clean;
+}
+
+QString textFromUtf8(const char *data, qsizetype size)
+{
+    if (size < 3 || std::memcmp(data, "\xEF\xBB\xBF", 3) != 0)
+        return QString::fromUtf8(data, size);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
 }
 
 } // namespace wifv

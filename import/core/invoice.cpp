@@ -2,6 +2,7 @@
 
 #include "celltext.h"
 #include "errors.h"
+#include "unicodetext.h"
 
 #include <algorithm>
 #include <array>
@@ -193,17 +194,6 @@ char *writeJsonUtf16(char *out, const char16_t *p, qsizetype n)
     return out;
 }
 
-// A text as QString::fromUtf8 takes it: the Qt of this build drops a
-// leading byte order mark, so the document, written as the cell texts read,
-// has none there either.
-std::string_view asQtReads(std::string_view utf8)
-{
-    static const bool dropsMark = QString::fromUtf8("\xEF\xBB\xBF").isEmpty();
-    if (dropsMark && utf8.starts_with("\xEF\xBB\xBF"))
-        utf8.remove_prefix(3);
-    return utf8;
-}
-
 // The document's text, grown in place: room() makes sure of the bytes the
 // next piece may take, which is then written at the returned pointer and
 // committed with advance().
@@ -242,11 +232,10 @@ public:
     }
     void string(std::string_view utf8)
     {
-        utf8 = asQtReads(utf8);
         char *written = writeJsonUtf8(room(jsonRoom(qsizetype(utf8.size()))), utf8);
-        // Bytes that are not UTF-8 are read as QString::fromUtf8 reads them.
+        // Bytes that are not UTF-8 are read as the cell texts read them.
         if (!written)
-            return string(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+            return string(textFromUtf8(utf8.data(), qsizetype(utf8.size())));
         m_at = written;
     }
     QByteArray take()

@@ -216,7 +216,7 @@ std::string_view StringPool::utf8(std::uint32_t index) const
 QString StringPool::text(std::uint32_t index) const
 {
     const std::string_view s = utf8(index);
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return textFromUtf8(s.data(), qsizetype(s.size()));
 }
 
 // --- Workbook ------------------------------------------------------------------
