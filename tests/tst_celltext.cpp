@@ -1,8 +1,14 @@
 #include "celltext.h"
 #include "filename.h"
+#include "localeleak.h"
 #include "numberformat.h"
+#include "romanian.h"
 #include "xlsxreader.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <bit>
@@ -31,6 +37,10 @@ private slots:
     void cells();
     void strftimePatterns_data();
     void strftimePatterns();
+    void userPatterns_data();
+    void userPatterns();
+    void localePatterns_data();
+    void localePatterns();
 };
 
 void TestCellText::numbers_data()
@@ -343,13 +353,134 @@ void TestCellText::strftimePatterns_data()
                                 << "06:05:09 PM";
     QTest::newRow("literal letters") << "%Y-%m-%dT"
                                      << "2025-07-28T";
+    QTest::newRow("names") << "%a %d %b %Y, %A %e %B"
+                           << "Mon 28 Jul 2025, Monday 28 July";
+    QTest::newRow("designator") << "%I:%M %p"
+                                << "06:05 PM";
+    QTest::newRow("quote and percent") << "%H'%M %%"
+                                       << "18'05 %";
 }
 
 void TestCellText::strftimePatterns()
 {
     QFETCH(QString, posix);
     QFETCH(QString, rendered);
-    QCOMPARE(renderPattern(patternFromStrftime(posix), 2025, 7, 28, 18, 5, 9), rendered);
+    QCOMPARE(renderPattern(patternFromStrftime(posix), RegionalSettings{}, 2025, 7, 28, 18, 5, 9), rendered);
+}
+
+// The patterns a Windows user can set, with the names of the settings.
+void TestCellText::userPatterns_data()
+{
+    QTest::addColumn<bool>("romanianNames");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QString>("expected");
+    const double monday = 45866 + (18 * 3600 + 5 * 60 + 9) / 86400.0; // 28.07.2025 18:05:09
+    const double morning = 45721 + (9 * 3600 + 7 * 60) / 86400.0;     // 05.03.2025 09:07:00
+    QTest::newRow("abbreviated month") << false << "dd-MMM-yy" << monday << "28-Jul-25";
+    QTest::newRow("abbreviated month, Romanian") << true << "dd-MMM-yy" << monday << "28-iul.-25";
+    QTest::newRow("names in full") << false << "dddd, d MMMM yyyy" << morning << "Wednesday, 5 March 2025";
+    QTest::newRow("names in full, Romanian") << true << "dddd, d MMMM yyyy" << morning << "miercuri, 5 martie 2025";
+    QTest::newRow("abbreviated day") << true << "ddd dd.MM.yy" << monday << "lun. 28.07.25";
+    QTest::newRow("ISO order") << false << "yyyy-MM-dd" << morning << "2025-03-05";
+    QTest::newRow("no leading zeros") << false << "d.M.yyyy" << morning << "5.3.2025";
+    QTest::newRow("quoted text, doubled quote") << false << "d 'de' MMMM 'o''clock'" << morning << "5 de March o'clock";
+    QTest::newRow("era left out") << false << "yyyy gg" << morning << "2025 ";
+    QTest::newRow("12-hour clock") << false << "h:mm:ss tt" << monday << "6:05:09 PM";
+    QTest::newRow("12-hour clock, Romanian") << true << "h:mm:ss tt" << monday << "6:05:09 p.m.";
+    QTest::newRow("morning, one letter") << false << "hh:mm t" << morning << "09:07 A";
+    QTest::newRow("24-hour clock") << false << "HH:mm:ss" << morning << "09:07:00";
+    QTest::newRow("quoted word") << true << "'Ora' HH:mm" << monday << "Ora 18:05";
+}
+
+void TestCellText::userPatterns()
+{
+    QFETCH(bool, romanianNames);
+    QFETCH(QString, pattern);
+    QFETCH(double, serial);
+    QFETCH(QString, expected);
+    RegionalSettings regional = romanianNames ? wifv::test::romanian() : RegionalSettings{};
+    const bool time = pattern.contains(u'H') || pattern.contains(u'h');
+    (time ? regional.longTime : regional.shortDate) = pattern;
+    const QString text = time ? timeText(serial, regional) : dateText(std::floor(serial), false, regional);
+    QCOMPARE(text, expected);
+}
+
+// The environment's POSIX locale writes its own D_FMT and T_FMT by strftime,
+// every conversion included: locales whose formats use the names, the
+// designators and the padded day, compiled here from the system's sources.
+void TestCellText::localePatterns_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<QString>("timeFormat");
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QString>("expected");
+    const double monday = 45866 + (18 * 3600 + 5 * 60 + 9) / 86400.0; // 28.07.2025 18:05:09
+    const double morning = 45721 + (9 * 3600 + 7 * 60) / 86400.0;     // 05.03.2025 09:07:00
+    QTest::newRow("English names, 12-hour clock") << "en_US"
+                                                  << "%d-%b-%y"
+                                                  << "%I:%M:%S %p" << monday << "28-Jul-25 06:05:09 PM";
+    QTest::newRow("Romanian names, 12-hour clock") << "ro_RO"
+                                                   << "%d-%b-%y"
+                                                   << "%I:%M:%S %p" << monday << "28-iul-25 06:05:09 p.m.";
+    QTest::newRow("English day and month in full, padded day")
+        << "en_US"
+        << "%A, %e %B %Y"
+        << "%H:%M" << morning << "Wednesday,  5 March 2025 09:07";
+    QTest::newRow("Romanian day and month in full") << "ro_RO"
+                                                    << "%A, %e %B %Y"
+                                                    << "%T" << morning << "miercuri,  5 martie 2025 09:07:00";
+    QTest::newRow("word in the time") << "ro_RO"
+                                      << "%a %d.%m.%Y"
+                                      << "Ora %H:%M" << monday << "Lu 28.07.2025 Ora 18:05";
+}
+
+void TestCellText::localePatterns()
+{
+#ifdef _WIN32
+    QSKIP("Windows takes the settings from the user account (tst_regionalwindows)");
+#else
+    QFETCH(QString, base);
+    QFETCH(QString, dateFormat);
+    QFETCH(QString, timeFormat);
+    QFETCH(double, serial);
+    QFETCH(QString, expected);
+    QFile source(QStringLiteral("/usr/share/i18n/locales/") + base);
+    if (!source.open(QIODevice::ReadOnly))
+        QSKIP("the system has no locale sources (package locales)");
+    QString text = QString::fromUtf8(source.readAll());
+    auto set = [&text](const QString &keyword, const QString &value) {
+        const QRegularExpression line(QStringLiteral("^%1\\s.*$").arg(keyword), QRegularExpression::MultilineOption);
+        QVERIFY2(text.contains(line), qPrintable(keyword));
+        text.replace(line, keyword + u' ' + value);
+    };
+    set(QStringLiteral("d_fmt"), u'"' + dateFormat + u'"');
+    set(QStringLiteral("t_fmt"), u'"' + timeFormat + u'"');
+    if (base == u"ro_RO")
+        set(QStringLiteral("am_pm"), QStringLiteral("\"a.m.\";\"p.m.\""));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile patched(dir.filePath(QStringLiteral("source")));
+    QVERIFY(patched.open(QIODevice::WriteOnly));
+    patched.write(text.toUtf8());
+    patched.close();
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), patched.fileName(), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     dir.filePath(QStringLiteral("xx_XX.UTF-8"))});
+    if (!localedef.waitForFinished(120000) || !QFile::exists(dir.filePath(QStringLiteral("xx_XX.UTF-8/LC_TIME"))))
+        QSKIP("localedef could not compile the locale on this machine");
+
+    const QByteArray oldPath = qgetenv("LOCPATH"), oldAll = qgetenv("LC_ALL");
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    qputenv("LC_ALL", "xx_XX.UTF-8");
+    const RegionalSettings regional = RegionalSettings::fromSystem();
+    oldPath.isNull() ? qunsetenv("LOCPATH") : qputenv("LOCPATH", oldPath);
+    oldAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", oldAll);
+    QVERIFY(regional.system);
+    QCOMPARE(dateText(serial, false, regional), expected);
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestCellText)

@@ -4,6 +4,7 @@
 // every row must come out exactly so. The other cases cover other regional
 // settings, the layout pieces the view needs and cells of a workbook.
 #include "displayformat.h"
+#include "localeleak.h"
 #include "numberformat.h"
 #include "regional.h"
 #include "romanian.h"
@@ -19,14 +20,6 @@
 
 using namespace wifv;
 using wifv::test::romanian;
-
-// glibc keeps a few bytes of a locale loaded through LOCPATH (the Romanian
-// one this test compiles) for the life of the process; in a LeakSanitizer
-// build that is not the program's leak.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:__argz_add_sep\n";
-}
 
 Q_DECLARE_METATYPE(wifv::DisplayValue)
 
@@ -74,6 +67,8 @@ private slots:
     void oracle();
     void regional_data();
     void regional();
+    void userPatterns_data();
+    void userPatterns();
     void segments_data();
     void segments();
     void colors_data();
@@ -158,6 +153,51 @@ void TestDisplayFormat::regional()
     QFETCH(double, value);
     QFETCH(QString, expected);
     const DisplayFormatter formatter(romanian());
+    QCOMPARE(formatter.format(DisplayValue::ofNumber(value), code).text, expected);
+}
+
+// The short date, long date and long time a user has set reach the formats
+// that show them: built-in 14 and 22, [$-F800] and [$-F400].
+void TestDisplayFormat::userPatterns_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short date with a month name") << "shortDate"
+                                                  << "dd-MMM-yy" << builtinNumberFormat(14) << 45866.0 << "28-iul.-25";
+    QTest::newRow("short date with names in full")
+        << "shortDate"
+        << "dddd, d MMMM yyyy" << builtinNumberFormat(14) << 45866.0 << "luni, 28 iulie 2025";
+    QTest::newRow("short date and time") << "shortDate"
+                                         << "yyyy-MM-dd" << builtinNumberFormat(22) << 45866.75 << "2025-07-28 18:00";
+    QTest::newRow("long date tag") << "longDate"
+                                   << "dddd, d MMMM yyyy"
+                                   << "[$-F800]dddd, mmmm dd, yyyy" << 45866.0 << "luni, 28 iulie 2025";
+    QTest::newRow("long date tag, quoted word") << "longDate"
+                                                << "d 'de' MMMM yyyy"
+                                                << "[$-F800]dddd, mmmm dd, yyyy" << 45721.0 << "5 de martie 2025";
+    QTest::newRow("long time tag, 12-hour clock") << "longTime"
+                                                  << "h:mm:ss tt"
+                                                  << "[$-F400]h:mm:ss AM/PM" << 0.546875 << "1:07:30 p.m.";
+    QTest::newRow("long time tag, quoted word") << "longTime"
+                                                << "'Ora' HH:mm"
+                                                << "[$-F400]h:mm:ss AM/PM" << 0.546875 << "Ora 13:07";
+}
+
+void TestDisplayFormat::userPatterns()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, pattern);
+    QFETCH(QString, code);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    RegionalSettings regional = romanian();
+    (setting == u"shortDate"  ? regional.shortDate
+     : setting == u"longDate" ? regional.longDate
+                              : regional.longTime) = pattern;
+    const DisplayFormatter formatter(regional);
     QCOMPARE(formatter.format(DisplayValue::ofNumber(value), code).text, expected);
 }
 

@@ -186,7 +186,7 @@ DayAndTime split(double serial)
 
 QString longTime(const DayAndTime &t, const RegionalSettings &regional)
 {
-    return renderPattern(regional.longTime, 0, 0, 0, t.hour, t.minute, t.second);
+    return longTimeText(regional, t.hour, t.minute, t.second);
 }
 
 } // namespace
@@ -195,7 +195,7 @@ QString dateText(double serial, bool date1904, const RegionalSettings &regional)
 {
     const DayAndTime t = split(serial + (date1904 ? 1462 : 0));
     const QDate date = QDate(1899, 12, 30).addDays(t.day);
-    QString text = renderPattern(regional.shortDate, date.year(), date.month(), date.day(), 0, 0, 0);
+    QString text = shortDateText(regional, date.year(), date.month(), date.day());
     if (!t.midnight)
         text += u' ' + longTime(t, regional);
     return text;

@@ -145,6 +145,8 @@ void addLiteral(std::vector<Token> &tokens, const QString &text)
         tokens.push_back({T::Literal, 0, 0, text});
 }
 
+QString regionalDateCode(const QString &pattern);
+
 // The part of a code between semicolons, with its brackets read.
 class SectionParser {
 public:
@@ -274,6 +276,8 @@ private:
             addLiteral(s.tokens, symbol);
             if (locale == QLatin1String("F400"))
                 m_systemTime = true;
+            else if (locale == QLatin1String("F800"))
+                m_systemDate = true;
         } else if (const QString lower = inside.toLower();
                    lower.count(lower.front()) == lower.size() &&
                    (lower.front() == u'h' || lower.front() == u'm' || lower.front() == u's')) {
@@ -317,12 +321,26 @@ private:
             default: break;
             }
         }
+        if (m_systemDate && s.layout == Layout::Date) {
+            systemDate(s);
+            return;
+        }
         if (m_systemTime && s.layout == Layout::Date)
             systemTime(s);
         if (s.layout == Layout::Date)
             finishDate(s);
         else
             finishNumber(s);
+    }
+
+    // [$-F800]: the section shows the date in the long date format of the
+    // regional settings, whatever it holds; its colour and condition stay.
+    void systemDate(Section &s) const
+    {
+        Section date = SectionParser(regionalDateCode(m_regional.longDate), m_regional).parse();
+        date.color = s.color;
+        date.condition = s.condition;
+        s = std::move(date);
     }
 
     // [$-F400]: the section shows the time in the long time format of the
@@ -646,15 +664,16 @@ private:
     const RegionalSettings &m_regional;
     qsizetype m_at = 0;
     bool m_systemTime = false;
+    bool m_systemDate = false;
 };
 
-// The codes the regional short date stands for: built-in formats 14 and 22
-// show the date in the regional settings' own order, as spreadsheet
-// programs do.
-QString regionalDateCode(const RegionalSettings &regional)
+// The codes a regional date pattern stands for: built-in formats 14 and 22
+// show the date in the short date's own order, as spreadsheet programs do,
+// and [$-F800] the long date. The names of days and months are the codes'
+// own (ddd, dddd, mmm, mmmm); an era is not shown.
+QString regionalDateCode(const QString &p)
 {
     QString code;
-    const QString &p = regional.shortDate;
     for (qsizetype i = 0; i < p.size(); ++i) {
         const QChar c = p.at(i);
         if (c == u'\'') {
@@ -662,6 +681,8 @@ QString regionalDateCode(const RegionalSettings &regional)
             const qsizetype end = close < 0 ? p.size() : close;
             code += u'"' + p.mid(i + 1, end - i - 1) + u'"';
             i = end;
+        } else if (c == u'g') {
+            continue;
         } else if (c == u'M' || c == u'd' || c == u'y') {
             code += c.toLower();
         } else if (c.isLetter()) {
@@ -677,9 +698,9 @@ ParsedFormat parseFormat(const QString &given, const RegionalSettings &regional)
 {
     QString code = given;
     if (code.compare(QLatin1String("mm-dd-yy"), Qt::CaseInsensitive) == 0)
-        code = regionalDateCode(regional);
+        code = regionalDateCode(regional.shortDate);
     else if (code.compare(QLatin1String("m/d/yy h:mm"), Qt::CaseInsensitive) == 0)
-        code = regionalDateCode(regional) + QStringLiteral(" h:mm");
+        code = regionalDateCode(regional.shortDate) + QStringLiteral(" h:mm");
 
     // Split at semicolons outside quotes, escapes and brackets.
     QStringList parts;

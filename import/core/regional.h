@@ -3,12 +3,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 namespace wifv {
 
-// The operator's regional settings for cell texts. Patterns use the letters
-// d dd M MM yy yyyy (date) and H HH h hh m mm s ss tt (time, tt the AM/PM
-// designator), as the Windows settings write them; other characters stand
-// for themselves, and text between single quotes is literal.
+// Dates and times written by the platform itself for the user's locale, as
+// the machine's other programs write them: on Windows by the locale calls
+// with the account's patterns, elsewhere by strftime with the locale's own
+// formats. nullopt where the platform cannot write the value (a year it does
+// not know); the pattern of the settings then writes it.
+class SystemDateTime {
+public:
+    virtual ~SystemDateTime() = default;
+    virtual std::optional<QString> shortDate(int year, int month, int day) const = 0;
+    virtual std::optional<QString> longTime(int hour, int minute, int second) const = 0;
+};
+
+// The operator's regional settings for cell texts. Patterns use the
+// letters of the Windows settings: d dd (day) ddd dddd (name of the day),
+// M MM (month) MMM MMMM (name of the month), y yy yyyy (year), g gg (era,
+// written as nothing), H HH h hh (hour, 24 and 12), m mm, s ss, t tt (the
+// first letter of the designator, the whole designator); other characters
+// stand for themselves, and text between single quotes is literal (two
+// quotes write one).
 struct RegionalSettings {
     QChar decimalSeparator = u'.';
     QString shortDate = QStringLiteral("M/d/yyyy");
@@ -26,9 +44,15 @@ struct RegionalSettings {
     QStringList abbreviatedDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     QString amDesignator = QStringLiteral("AM");
     QString pmDesignator = QStringLiteral("PM");
+    // The long date, for number formats that ask for the system's long date.
+    QString longDate = QStringLiteral("dddd, MMMM d, yyyy");
+    // Set when the settings were read from the platform: cell texts then
+    // take their dates and times from it.
+    std::shared_ptr<const SystemDateTime> system = {};
 
     // Read once from the platform: the user's locale on Windows, the POSIX
-    // locale of the environment elsewhere.
+    // locale of the environment elsewhere (regional_windows.cpp,
+    // regional_posix.cpp).
     static RegionalSettings fromSystem();
 };
 
@@ -38,10 +62,18 @@ struct RegionalSettings {
 QChar dateSeparator(const RegionalSettings &regional);
 QChar timeSeparator(const RegionalSettings &regional);
 
-// Translates a POSIX strftime pattern (D_FMT, T_FMT) to the letters above.
+// Translates a POSIX strftime pattern (D_FMT, T_FMT) to the letters above,
+// as near as they come (%e loses its padding blank).
 QString patternFromStrftime(const QString &posix);
 
-// Renders a date or time by such a pattern.
-QString renderPattern(const QString &pattern, int year, int month, int day, int hour, int minute, int second);
+// Renders a date or time by such a pattern, names and designators from
+// `names`.
+QString renderPattern(const QString &pattern, const RegionalSettings &names, int year, int month, int day, int hour,
+                      int minute, int second);
+
+// The short date and the long time of the settings: written by the platform
+// where the settings came from it, else by their patterns.
+QString shortDateText(const RegionalSettings &regional, int year, int month, int day);
+QString longTimeText(const RegionalSettings &regional, int hour, int minute, int second);
 
 } // namespace wifv

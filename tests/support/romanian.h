@@ -21,6 +21,7 @@ inline RegionalSettings romanian()
     r.abbreviatedDayNames = {"dum.", "lun.", "mar.", "mie.", "joi", "vin.", "sâm."};
     r.amDesignator = QStringLiteral("a.m.");
     r.pmDesignator = QStringLiteral("p.m.");
+    r.longDate = QStringLiteral("dddd, d MMMM yyyy");
     return r;
 }
 
