@@ -1,5 +1,6 @@
 #include "xlsxfixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,6 +36,13 @@ QStringList withoutTimes(const QStringList &lines)
     return out;
 }
 
+// A file name that needs escaping in the output, where the file system takes it.
+#ifdef _WIN32
+const QString kOddName = QStringLiteral("text name.xlsx");
+#else
+const QString kOddName = QStringLiteral("text\tname.xlsx");
+#endif
+
 } // namespace
 
 class TestDump : public QObject {
@@ -65,6 +73,7 @@ Run TestDump::run(const QStringList &files, const QString &locale, const QString
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifndef _WIN32
     for (const QString &key : env.keys())
         if (key == u"LANG" || key == u"LANGUAGE" || key.startsWith(u"LC_"))
             env.remove(key);
@@ -77,16 +86,20 @@ Run TestDump::run(const QStringList &files, const QString &locale, const QString
     const QString compiled = m_dir.filePath(QStringLiteral("locales"));
     if (QFile::exists(compiled + u'/' + locale))
         env.insert(QStringLiteral("LOCPATH"), compiled);
+#else
+    (void)locale; // Windows: the settings of the user account, Romanian in the test prefix
+#endif
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_dir.path());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    process.start(QStringLiteral(WIFV_DUMP_TOOL), files);
+    // The tool is built beside the tests, in tools/.
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tools/wimport-dump"), files);
     Run result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString text = QString::fromUtf8(process.readAllStandardOutput()).remove(u'\r');
     result.lines = text.split(u'\n');
     if (result.lines.last().isEmpty())
         result.lines.removeLast();
@@ -155,7 +168,7 @@ void TestDump::initTestCase()
         QVERIFY(small.open(QIODevice::ReadOnly));
         write(QStringLiteral("blanks.xlsx"), withBorderedBlanks(small.readAll(), {"D1", "A2", "E1"}));
     }
-    write(QStringLiteral("text\tname.xlsx"), "not a workbook\n");
+    write(kOddName, "not a workbook\n");
     write(QStringLiteral("lsan.supp"), "leak:__argz_add_sep\n");
     // Two cells at opposite corners of the sheet: the dump visits the cells
     // stored, not every position between them.
@@ -166,7 +179,11 @@ void TestDump::initTestCase()
           }));
 
     // A locale with a decimal comma and day-first dates, when the machine can
-    // compile one: the tool must take its settings from the environment.
+    // compile one: the tool must take its settings from the environment. On
+    // Windows the user account's: the test prefix's are Romanian.
+#ifdef _WIN32
+    m_romanian = qEnvironmentVariable("WIFV_EXPECT_USER_LOCALE") == u"ro-RO";
+#else
     const QString locales = m_dir.filePath(QStringLiteral("locales"));
     QVERIFY(QDir().mkpath(locales));
     QProcess localedef;
@@ -174,16 +191,20 @@ void TestDump::initTestCase()
                                                   QStringLiteral("UTF-8"), locales + QStringLiteral("/ro_RO.UTF-8")});
     m_romanian =
         localedef.waitForFinished(120000) && QFile::exists(locales + QStringLiteral("/ro_RO.UTF-8/LC_NUMERIC"));
+#endif
 }
 
 void TestDump::output_data()
 {
+    // Each row's lines under the C locale, then under Romanian settings
+    // (decimal comma, grouping point, day.month.year, 24-hour time); Windows
+    // runs the Romanian lines with the account's settings.
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("plain");
+    QTest::addColumn<QStringList>("romanian");
 
     QTest::newRow("cells of every kind, sheets, chart sheet")
-        << QStringList{"cells.xlsx"} << "C.UTF-8"
+        << QStringList{"cells.xlsx"}
         << QStringList{
                "FILE\tcells.xlsx",
                "LOAD\tok\tms",
@@ -210,66 +231,94 @@ void TestDump::output_data()
                "SHEET\t1\tDoi\t1\t0\t1",
                "CELL\tA1\ts\tactiv\tGeneral\tother\tactiv\tactiv",
                "SHEET\t2\tGrafic\t0\t1\t0",
+           }
+        // The stored value stays as the file writes it; the texts follow
+        // the settings. The full stop of a format code is the decimal
+        // separator, also between date fields: a decimal comma shows there.
+        << QStringList{
+               "FILE\tcells.xlsx",
+               "LOAD\tok\tms",
+               "BOOK\t0\t1\t3",
+               "SHEET\t0\tTexte\t0\t0\t18",
+               "CELL\tA1\ts\ttab\\there\tGeneral\tother\ttab\\there\ttab\\there",
+               "CELL\tB1\tn\t1234.5\t#,##0.00\tother\t1234,5\t1.234,50",
+               "CELL\tC1\tn\t45866.5\tdd.mm.yyyy hh:mm\tdate\t28.07.2025 12:00:00\t28.07.2025 12:00",
+               "CELL\tD1\tb\t1\tGeneral\tother\tTRUE\tTRUE",
+               "CELL\tF1\tf:n\t2\tGeneral\tother\t2\t2",
+               "CELL\tA2\ts\tline\\nbreak\\\\back\tGeneral\tother\tline\\nbreak\\\\back\tline\\nbreak\\\\back",
+               "CELL\tB2\tn\t1e-05\tGeneral\tother\t1E-5\t0,00001",
+               "CELL\tC2\tn\t0.75\thh:mm\ttime\t18:00:00\t18:00",
+               "CELL\tD2\tb\t0\tGeneral\tother\tFALSE\tFALSE",
+               "CELL\tF2\tf:s\tx\tGeneral\tother\tx\tx",
+               "CELL\tB3\tn\t-1e+20\tGeneral\tother\t-1E20\t-1E+020",
+               "CELL\tF3\tf:n\t45866.5\tdd.mm.yyyy hh:mm\tdate\t45866,5\t28.07.2025 12:00",
+               "CELL\tA5\ts\tcr\\rend\tGeneral\tother\tcr\\rend\tcr\\rend",
+               "CELL\tB5\te\t#N/A\tGeneral\tother\t#N/A\t#N/A",
+               "CELL\tC5\tf:b\t1\tGeneral\tother\tTRUE\tTRUE",
+               "CELL\tD5\tf:e\t#DIV/0!\tGeneral\tother\t#DIV/0!\t#DIV/0!",
+               "CELL\tE5\tf:none\t\tGeneral\tother\t0\t",
+               "CELL\tF5\tn\t0.30000000000000004\tGeneral\tother\t0,3\t0,3",
+               "SHEET\t1\tDoi\t1\t0\t1",
+               "CELL\tA1\ts\tactiv\tGeneral\tother\tactiv\tactiv",
+               "SHEET\t2\tGrafic\t0\t1\t0",
            };
 
-    const QStringList small{
-        "FILE\tsmall.xlsx",
+    auto small = [](const QString &file, bool romanian) {
+        return QStringList{
+            "FILE\t" + file,
+            "LOAD\tok\tms",
+            "BOOK\t0\t0\t1",
+            "SHEET\t0\tFactura\t1\t0\t3",
+            romanian ? "CELL\tA1\tn\t12.5\tGeneral\tother\t12,5\t12,5"
+                     : "CELL\tA1\tn\t12.5\tGeneral\tother\t12.5\t12.5",
+            romanian ? "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025\t28.07.2025"
+                     : "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t07/28/25\t28.07.2025",
+            romanian ? "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00\t28.07.2025"
+                     : "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t07/28/25 06:00:00\t28.07.2025",
+        };
+    };
+    QTest::newRow("cells with a format and no value are not listed")
+        << QStringList{"blanks.xlsx"} << small("blanks.xlsx", false) << small("blanks.xlsx", true);
+    const QString oddLine = "FILE\t" + QString(kOddName).replace(u'\t', QStringLiteral("\\t"));
+    const QStringList unsupported{oddLine, "LOAD\tfail\tms\tUnsupported document format"};
+    QTest::newRow("failed load, then a good file")
+        << QStringList{kOddName, "small.xlsx"} << (unsupported + small("small.xlsx", false))
+        << (unsupported + small("small.xlsx", true));
+    // The system's own words for a missing file, as the tool's Qt gives them.
+    QFile none(m_dir.filePath(QStringLiteral("missing.xlsx")));
+    QVERIFY(!none.open(QIODevice::ReadOnly));
+    const QStringList missing{"FILE\tmissing.xlsx",
+                              "LOAD\tfail\tms\tCannot open file \"missing.xlsx\". " + none.errorString()};
+    QTest::newRow("missing file") << QStringList{"missing.xlsx", "small.xlsx"} << (missing + small("small.xlsx", false))
+                                  << (missing + small("small.xlsx", true));
+    const QStringList corners{
+        "FILE\tcorners.xlsx",
         "LOAD\tok\tms",
         "BOOK\t0\t0\t1",
-        "SHEET\t0\tFactura\t1\t0\t3",
-        "CELL\tA1\tn\t12.5\tGeneral\tother\t12.5\t12.5",
-        "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t07/28/25\t28.07.2025",
-        "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t07/28/25 06:00:00\t28.07.2025",
+        "SHEET\t0\tColturi\t1\t0\t2",
+        "CELL\tA1\ts\tstanga sus\tGeneral\tother\tstanga sus\tstanga sus",
+        "CELL\tXFD1048576\ts\tdreapta jos\tGeneral\tother\tdreapta jos\tdreapta jos",
     };
-    QStringList blanks = small;
-    blanks.first() = QStringLiteral("FILE\tblanks.xlsx");
-    QTest::newRow("cells with a format and no value are not listed")
-        << QStringList{"blanks.xlsx"} << "C.UTF-8" << blanks;
-    QTest::newRow("failed load, then a good file")
-        << QStringList{"text\tname.xlsx", "small.xlsx"} << "C.UTF-8"
-        << (QStringList{"FILE\ttext\\tname.xlsx", "LOAD\tfail\tms\tUnsupported document format"} + small);
-    QTest::newRow("missing file")
-        << QStringList{"missing.xlsx", "small.xlsx"} << "C.UTF-8"
-        << (QStringList{"FILE\tmissing.xlsx",
-                        "LOAD\tfail\tms\tCannot open file \"missing.xlsx\". No such file or directory"} +
-            small);
-    QTest::newRow("cells at opposite corners of the sheet")
-        << QStringList{"corners.xlsx"} << "C.UTF-8"
-        << QStringList{
-               "FILE\tcorners.xlsx",
-               "LOAD\tok\tms",
-               "BOOK\t0\t0\t1",
-               "SHEET\t0\tColturi\t1\t0\t2",
-               "CELL\tA1\ts\tstanga sus\tGeneral\tother\tstanga sus\tstanga sus",
-               "CELL\tXFD1048576\ts\tdreapta jos\tGeneral\tother\tdreapta jos\tdreapta jos",
-           };
-    // The full stop of a format code is the decimal separator, also between
-    // date fields: a decimal comma shows there.
-    QTest::newRow("regional settings of the environment")
-        << QStringList{"small.xlsx"} << "ro_RO.UTF-8"
-        << QStringList{
-               "FILE\tsmall.xlsx",
-               "LOAD\tok\tms",
-               "BOOK\t0\t0\t1",
-               "SHEET\t0\tFactura\t1\t0\t3",
-               "CELL\tA1\tn\t12.5\tGeneral\tother\t12,5\t12,5",
-               "CELL\tB1\tn\t45866\tdd.mm.yyyy\tdate\t28.07.2025\t28.07.2025",
-               "CELL\tC1\tn\t45866.25\tdd.mm.yyyy\tdate\t28.07.2025 06:00:00\t28.07.2025",
-           };
+    QTest::newRow("cells at opposite corners of the sheet") << QStringList{"corners.xlsx"} << corners << corners;
 }
 
 void TestDump::output()
 {
     QFETCH(QStringList, files);
-    QFETCH(QString, locale);
-    QFETCH(QStringList, expected);
-    if (locale.startsWith(u"ro_RO") && !m_romanian)
-        QSKIP("localedef could not compile ro_RO on this machine");
-
-    const Run result = run(files, locale);
-    QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.errors, QByteArray());
-    QCOMPARE(withoutTimes(result.lines), expected);
+    QFETCH(QStringList, plain);
+    QFETCH(QStringList, romanian);
+#ifndef _WIN32
+    const Run c = run(files, QStringLiteral("C.UTF-8"));
+    QCOMPARE(c.exitCode, 0);
+    QCOMPARE(c.errors, QByteArray());
+    QCOMPARE(withoutTimes(c.lines), plain);
+#endif
+    if (!m_romanian)
+        QSKIP("no Romanian settings here: localedef could not compile ro_RO, or the Windows account is not Romanian");
+    const Run ro = run(files, QStringLiteral("ro_RO.UTF-8"));
+    QCOMPARE(ro.exitCode, 0);
+    QCOMPARE(ro.errors, QByteArray());
+    QCOMPARE(withoutTimes(ro.lines), romanian);
 }
 
 void TestDump::usage()

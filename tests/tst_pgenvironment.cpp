@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef _WIN32
+#include <shlobj.h>
+#include <windows.h>
+#endif
 
 using namespace wifv;
 using namespace wifv::test;
@@ -47,15 +53,58 @@ QString naiveSession(QString *error)
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
 
-void makeCertificate(const QString &folder, const QString &base)
-{
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=hostile", "-keyout",
-                   folder + "/" + base + ".key", "-out", folder + "/" + base + ".crt"});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
-}
+// PostgreSQL's per-user folder, where libpq looks for certificates and its
+// password file: ~/.postgresql, or %APPDATA%\postgresql on Windows. Planted
+// for the life of this object with a certificate that no server of the
+// tests knows, as the root and as a client certificate without its key;
+// either alone makes a default libpq connection fail.
+class PlantedUserFolder {
+public:
+    explicit PlantedUserFolder(const QString &certificate)
+    {
+#ifdef _WIN32
+        wchar_t appData[MAX_PATH] = {};
+        QVERIFY(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData) == S_OK);
+        m_folder = QDir::fromNativeSeparators(QString::fromWCharArray(appData)) + QStringLiteral("/postgresql");
+#else
+        QVERIFY(m_home.isValid());
+        m_realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        m_folder = m_home.filePath(QStringLiteral(".postgresql"));
+#endif
+        // A folder the account already has is its own: never planted over.
+        if (QFileInfo::exists(m_folder))
+            QSKIP(qPrintable(m_folder + QStringLiteral(" exists already; the test leaves it alone")));
+        QVERIFY(QDir().mkpath(m_folder));
+        m_made = true;
+        QVERIFY(QFile::copy(certificate, m_folder + QStringLiteral("/root.crt")));
+        QVERIFY(QFile::copy(certificate, m_folder + QStringLiteral("/postgresql.crt")));
+        m_ready = true;
+    }
+    ~PlantedUserFolder()
+    {
+        if (m_made)
+            QDir(m_folder).removeRecursively();
+#ifndef _WIN32
+        if (!m_realHome.isNull())
+            qputenv("HOME", m_realHome);
+#endif
+    }
+    PlantedUserFolder(const PlantedUserFolder &) = delete;
+    PlantedUserFolder &operator=(const PlantedUserFolder &) = delete;
+    bool ready() const
+    {
+        return m_ready;
+    }
+
+private:
+    QString m_folder;
+    bool m_made = false, m_ready = false;
+#ifndef _WIN32
+    QTemporaryDir m_home;
+    QByteArray m_realHome;
+#endif
+};
 
 struct Planted {
     QByteArray name;
@@ -82,36 +131,30 @@ private slots:
 private:
     QString m_baselinePrefer;
     QString m_baselineRequire;
-    QTemporaryDir m_home;
-    QByteArray m_realHome;
+    QString m_certificate;
 };
 
 void TestPgEnvironment::initTestCase()
 {
     pg::clearEnvironment();
-    m_realHome = qgetenv("HOME");
+    m_certificate = QFINDTESTDATA("data/foreign-certificate.pem");
+    QVERIFY(!m_certificate.isEmpty());
     m_baselinePrefer = ourSession(SslMode::Prefer);
     m_baselineRequire = ourSession(SslMode::Require);
     QVERIFY2(m_baselinePrefer.endsWith(u"|true"), qPrintable(m_baselinePrefer));
     QCOMPARE(m_baselineRequire, m_baselinePrefer);
-    QVERIFY(m_home.isValid());
-    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".postgresql")));
-    const QString dot = m_home.path() + QStringLiteral("/.postgresql");
-    makeCertificate(dot, QStringLiteral("root"));
-    makeCertificate(m_home.path(), QStringLiteral("foreign"));
-    // A client certificate whose key is missing makes libpq refuse to connect.
-    QVERIFY(QFile::copy(m_home.path() + "/foreign.crt", dot + "/postgresql.crt"));
 }
 
 void TestPgEnvironment::cleanup()
 {
     pg::clearEnvironment();
-    qputenv("HOME", m_realHome);
 }
 
 void TestPgEnvironment::homeFolderFilesAreIgnored()
 {
-    qputenv("HOME", m_home.path().toUtf8());
+    const PlantedUserFolder planted(m_certificate);
+    if (!planted.ready())
+        return; // skipped or failed in the planting
     QString error;
     QVERIFY(naiveSession(&error).isEmpty());
     QVERIFY2(!error.isEmpty(), "the planted home folder should break a default libpq connection");
@@ -121,7 +164,7 @@ void TestPgEnvironment::homeFolderFilesAreIgnored()
 
 void TestPgEnvironment::explicitKeywordsOverrideTheEnvironment()
 {
-    const QByteArray foreign = (m_home.path() + "/foreign.crt").toUtf8();
+    const QByteArray foreign = QFile::encodeName(QDir::toNativeSeparators(m_certificate));
     plant({{"PGOPTIONS", "-c search_path=hostile"},
            {"PGAPPNAME", "hostile"},
            {"PGSSLMODE", "disable"},
