@@ -85,11 +85,14 @@ fi
 # LocaleName anew at each start), so the Wine processes run with a Romanian
 # POSIX locale, compiled here when the system has none; the values below are
 # the account's own settings that GetLocaleInfoEx reads over the locale's.
-if [ ! -f "$build/locales/ro_RO.UTF-8/LC_NUMERIC" ]; then
-  mkdir -p "$build/locales"
-  localedef -i ro_RO -f UTF-8 "$build/locales/ro_RO.UTF-8" >/dev/null 2>&1 || true
-  [ -f "$build/locales/ro_RO.UTF-8/LC_NUMERIC" ] || fail "cannot compile the ro_RO.UTF-8 locale"
-fi
+# The regional test runs once more under an English locale.
+for name in ro_RO en_US; do
+  if [ ! -f "$build/locales/$name.UTF-8/LC_NUMERIC" ]; then
+    mkdir -p "$build/locales"
+    localedef -i "$name" -f UTF-8 "$build/locales/$name.UTF-8" >/dev/null 2>&1 || true
+    [ -f "$build/locales/$name.UTF-8/LC_NUMERIC" ] || fail "cannot compile the $name.UTF-8 locale"
+  fi
+done
 export WIFV_WINE_LOCPATH=$root/$build/locales WIFV_WINE_LANG=ro_RO.UTF-8
 intl='HKCU\Control Panel\International'
 for setting in "sDecimal ," "sThousand ." "sShortDate dd.MM.yyyy" "sTimeFormat HH:mm:ss"; do
