@@ -378,7 +378,9 @@ void TestSheetView::init()
     m_view = std::make_unique<TdxSpreadSheet>(nullptr);
     m_view->resize(1000, 560);
     m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    // Keys go to the focus widget, which an inactive window does not have.
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
 }
 
 void TestSheetView::cleanup()
@@ -1070,9 +1072,15 @@ void TestSheetView::editingKeys()
             QVERIFY(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
         }
-        // Enter stores the edit from the event loop: the next key waits for it.
+        // Enter stores the edit from the event loop: the next key waits for
+        // the focus to be where the step leaves it, in the editor or back in
+        // the grid (not merely out of the editor: on a busy machine the
+        // focus can be nowhere for a moment).
         const bool editing = step.startsWith(u'=') || step == u"F2" || step == u"DoubleClick";
-        QTRY_COMPARE(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr, editing);
+        if (editing)
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        else
+            QTRY_COMPARE(QApplication::focusWidget(), table);
     }
     const WorkbookModel &model = m_view->model();
     QCOMPARE(model.index(1, 1).data(Qt::EditRole).toString(), b2);
