@@ -13,6 +13,10 @@ echo "lint: formatting ok"
 [ -f "$build/compile_commands.json" ] || { echo "lint: no $build/compile_commands.json; configure first" >&2; exit 1; }
 # Generated headers (moc, configured files) must exist before tidy reads the sources.
 cmake --build "$build" >/dev/null
-git ls-files -z 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'import/core/*.cpp' 'pg/*.cpp' |
+# Only the sources this platform's build compiles (the other platform's
+# files, such as the Windows reading of the regional settings, are not in
+# its compile commands).
+git ls-files 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'import/core/*.cpp' 'pg/*.cpp' |
+  while read -r f; do grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && printf '%s\0' "$f"; done |
   xargs -0 -r -n1 -P"$(nproc)" clang-tidy -p "$build" --quiet
 echo "lint: clang-tidy ok"
