@@ -1,7 +1,7 @@
 #include "celltext.h"
 #include "filename.h"
-#include "localeleak.h"
 #include "numberformat.h"
+#include "posixlocale.h"
 #include "romanian.h"
 #include "xlsxreader.h"
 
@@ -465,19 +465,9 @@ void TestCellText::localePatterns()
     QVERIFY(patched.open(QIODevice::WriteOnly));
     patched.write(text.toUtf8());
     patched.close();
-    QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), patched.fileName(), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                     dir.filePath(QStringLiteral("xx_XX.UTF-8"))});
-    if (!localedef.waitForFinished(120000) || !QFile::exists(dir.filePath(QStringLiteral("xx_XX.UTF-8/LC_TIME"))))
+    if (!test::compileLocale(patched.fileName(), dir.path(), QStringLiteral("xx_XX.UTF-8")))
         QSKIP("localedef could not compile the locale on this machine");
-
-    const QByteArray oldPath = qgetenv("LOCPATH"), oldAll = qgetenv("LC_ALL");
-    qputenv("LOCPATH", QFile::encodeName(dir.path()));
-    qputenv("LC_ALL", "xx_XX.UTF-8");
-    const RegionalSettings regional = RegionalSettings::fromSystem();
-    oldPath.isNull() ? qunsetenv("LOCPATH") : qputenv("LOCPATH", oldPath);
-    oldAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", oldAll);
+    const RegionalSettings regional = test::settingsUnder(dir.path(), "xx_XX.UTF-8");
     QVERIFY(regional.system);
     QCOMPARE(dateText(serial, false, regional), expected);
 #endif

@@ -4,8 +4,8 @@
 // every row must come out exactly so. The other cases cover other regional
 // settings, the layout pieces the view needs and cells of a workbook.
 #include "displayformat.h"
-#include "localeleak.h"
 #include "numberformat.h"
+#include "posixlocale.h"
 #include "regional.h"
 #include "romanian.h"
 #include "workbook.h"
@@ -374,20 +374,10 @@ void TestDisplayFormat::systemNames()
 #else
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), QStringLiteral("ro_RO"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                     dir.filePath(QStringLiteral("ro_RO.UTF-8"))});
-    if (!localedef.waitForFinished(120000) || !QFile::exists(dir.filePath(QStringLiteral("ro_RO.UTF-8/LC_TIME"))))
+    if (!test::compileLocale(QStringLiteral("ro_RO"), dir.path(), QStringLiteral("ro_RO.UTF-8")))
         QSKIP("localedef could not compile ro_RO on this machine");
-    const QByteArray oldPath = qgetenv("LOCPATH"), oldAll = qgetenv("LC_ALL");
-    qputenv("LOCPATH", QFile::encodeName(dir.path()));
-    qputenv("LC_ALL", "ro_RO.UTF-8");
-    const RegionalSettings r = RegionalSettings::fromSystem();
-    qputenv("LC_ALL", "C");
-    const RegionalSettings c = RegionalSettings::fromSystem();
-    oldPath.isNull() ? qunsetenv("LOCPATH") : qputenv("LOCPATH", oldPath);
-    oldAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", oldAll);
+    const RegionalSettings r = test::settingsUnder(dir.path(), "ro_RO.UTF-8");
+    const RegionalSettings c = test::settingsUnder(dir.path(), "C");
 
     QCOMPARE(r.decimalSeparator, QChar(u','));
     QCOMPARE(r.thousandsSeparator, QStringLiteral("."));
