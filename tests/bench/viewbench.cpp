@@ -2,7 +2,7 @@
 //
 //   wimport-viewbench [FILE [--shot PNG]]
 //   wimport-viewbench --soak ROUNDS [--warmup N] [--every N] [--parts load|importa|both]
-//                     [--dialog] [--pg HOST PORT] FILE [FILE2]
+//                     [--dialog] [--tsv] [--pg HOST PORT] FILE [FILE2]
 //
 // Starts the program's windows as the program does (the same preparation,
 // the four long-lived objects in their order, the main window shown), and
@@ -24,7 +24,8 @@
 // alone; Importa alone loads the first workbook once and empties only the
 // log every 50 rounds. After the warm-up rounds it prints the resident
 // memory and the count of Qt objects every N rounds, then the growth and
-// the classes whose objects grew in number.
+// the classes whose objects grew in number; --tsv prints one line of
+// figures instead (see the end of soak()).
 #include "dmcon.h"
 #include "errordisplay.h"
 #include "longlivedobjects.h"
@@ -49,9 +50,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -75,6 +82,19 @@ double statusMiB(const char *field)
     (void)field; // the process's figures are read from Linux's /proc only
 #endif
     return 0;
+}
+
+// What the program holds on the heap, in MiB: allocated and not yet freed
+// (glibc's count). Beside the resident memory it tells what the program
+// keeps from what the allocator keeps for later.
+double heapInUseMiB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1048576.0;
+#else
+    return 0;
+#endif
 }
 
 // Paints the widget now, as the next frame would.
@@ -108,6 +128,14 @@ ObjectCount countObjects(std::initializer_list<const QObject *> roots)
     return count;
 }
 
+double mean(const std::deque<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
 long total(const ObjectCount &count)
 {
     long n = 0;
@@ -130,6 +158,7 @@ struct SoakOptions {
     long rounds = 0, warmup = 50, every = 100;
     bool load = true, importa = true;
     bool realDialog = false; // the real open-file dialog, answered as the operator would
+    bool tsv = false;        // one line of figures instead of the table
     QString host;
     int port = 0;
     QStringList files;
@@ -186,6 +215,12 @@ int soak(const SoakOptions &o)
         QTest::mouseClick(window->ButtonAlegeFisier, Qt::LeftButton);
 
     long imported = 0;
+    // Resident memory swings by a few MiB from one round to the next with
+    // what the allocator keeps for later (most with big workbooks): the
+    // growth compares its means over the last rounds of the warm-up and of
+    // the run.
+    constexpr size_t kMeanOver = 25;
+    std::deque<double> recent;
     auto round = [&](long n) {
         // Clear empties the view too: Importa alone keeps its workbook and
         // empties the log only.
@@ -201,38 +236,59 @@ int soak(const SoakOptions &o)
                 ++imported;
         }
         settle(window);
+        recent.push_back(statusMiB("VmRSS:"));
+        if (recent.size() > kMeanOver)
+            recent.pop_front();
     };
     const QObject *model = &window->dxSpreadSheet1->model();
     for (long n = 1; n <= o.warmup; ++n)
         round(n);
     const ObjectCount before = countObjects({model});
-    const double rssBefore = statusMiB("VmRSS:");
-    std::printf("| round | resident MiB | Qt objects |\n|---|---|---|\n");
-    std::printf("| %ld | %.1f | %ld |\n", o.warmup, rssBefore, total(before));
+    const double rssBefore = mean(recent), heapBefore = heapInUseMiB();
+    if (!o.tsv) {
+        std::printf("| round | resident MiB | heap in use MiB | Qt objects |\n|---|---|---|---|\n");
+        std::printf("| %ld | %.1f | %.2f | %ld |\n", o.warmup, rssBefore, heapBefore, total(before));
+    }
+    const auto start = Clock::now();
     for (long n = o.warmup + 1; n <= o.warmup + o.rounds; ++n) {
         round(n);
-        if ((n - o.warmup) % o.every == 0 || n == o.warmup + o.rounds)
-            std::printf("| %ld | %.1f | %ld |\n", n, statusMiB("VmRSS:"), total(countObjects({model})));
-        std::fflush(stdout);
+        if (!o.tsv && ((n - o.warmup) % o.every == 0 || n == o.warmup + o.rounds)) {
+            std::printf("| %ld | %.1f | %.2f | %ld |\n", n, statusMiB("VmRSS:"), heapInUseMiB(),
+                        total(countObjects({model})));
+            std::fflush(stdout);
+        }
     }
+    const double msPerRound = since(start) / double(o.rounds);
     const ObjectCount after = countObjects({model});
-    const double grown = statusMiB("VmRSS:") - rssBefore;
-    std::printf("\nafter %ld warm-up rounds, %ld rounds (%s): resident memory %+.2f MiB (%+.1f KiB a round), "
-                "Qt objects %+ld\n",
-                o.warmup, o.rounds,
-                o.load && o.importa ? "load + Importa"
-                : o.load            ? "load"
-                                    : "Importa",
-                grown, grown * 1024 / double(o.rounds), total(after) - total(before));
-    for (const auto &[name, k] : after) {
-        const auto was = before.find(name);
-        const long delta = k - (was == before.end() ? 0 : was->second);
-        if (delta != 0)
-            std::printf("  %s %+ld\n", name.c_str(), delta);
+    const double rssAfter = mean(recent), heapAfter = heapInUseMiB();
+    if (o.tsv) {
+        // rounds, resident MiB after the warm-up and at the end (means over
+        // the last 25 rounds of each), heap in use
+        // MiB then and at the end, Qt objects then and at the end, ms a
+        // round, Importa's successes, messages shown
+        std::printf("%ld\t%.2f\t%.2f\t%.2f\t%.2f\t%ld\t%ld\t%.1f\t%ld\t%ld\n", o.rounds, rssBefore, rssAfter,
+                    heapBefore, heapAfter, total(before), total(after), msPerRound, imported, shown);
+    } else {
+        const double grown = rssAfter - rssBefore;
+        std::printf("\nafter %ld warm-up rounds, %ld rounds (%s, %.1f ms a round): resident memory (means of 25 "
+                    "rounds) %+.2f MiB "
+                    "(%+.1f KiB a round), heap in use %+.2f MiB, Qt objects %+ld\n",
+                    o.warmup, o.rounds,
+                    o.load && o.importa ? "load + Importa"
+                    : o.load            ? "load"
+                                        : "Importa",
+                    msPerRound, grown, grown * 1024 / double(o.rounds), heapAfter - heapBefore,
+                    total(after) - total(before));
+        for (const auto &[name, k] : after) {
+            const auto was = before.find(name);
+            const long delta = k - (was == before.end() ? 0 : was->second);
+            if (delta != 0)
+                std::printf("  %s %+ld\n", name.c_str(), delta);
+        }
+        if (o.importa)
+            std::printf("Importa logged success %ld times in %ld presses\n", imported, o.warmup + o.rounds);
+        std::printf("messages shown: %ld%s%s\n", shown, shown ? ", the last: " : "", qPrintable(lastShown));
     }
-    if (o.importa)
-        std::printf("Importa logged success %ld times in %ld presses\n", imported, o.warmup + o.rounds);
-    std::printf("messages shown: %ld%s%s\n", shown, shown ? ", the last: " : "", qPrintable(lastShown));
     wifv::setOpenFileDialogSeam({});
     wifv::setMessageBoxSeam({});
     return shown == 0 ? 0 : 1;
@@ -243,6 +299,41 @@ int soak(const SoakOptions &o)
 int main(int argc, char **argv)
 {
     const auto start = Clock::now();
+    std::optional<SoakOptions> soakOptions;
+    if (argc >= 2 && std::strcmp(argv[1], "--soak") == 0) {
+        SoakOptions o;
+        QString parts = QStringLiteral("both");
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            const bool more = i + 1 < argc;
+            if (a == "--soak" && more)
+                o.rounds = std::atol(argv[++i]);
+            else if (a == "--warmup" && more)
+                o.warmup = std::max(0L, std::atol(argv[++i]));
+            else if (a == "--every" && more)
+                o.every = std::max(1L, std::atol(argv[++i]));
+            else if (a == "--dialog")
+                o.realDialog = true;
+            else if (a == "--tsv")
+                o.tsv = true;
+            else if (a == "--parts" && more)
+                parts = QString::fromLocal8Bit(argv[++i]);
+            else if (a == "--pg" && i + 2 < argc) {
+                o.host = QString::fromLocal8Bit(argv[++i]);
+                o.port = std::atoi(argv[++i]);
+            } else
+                o.files << QString::fromLocal8Bit(argv[i]);
+        }
+        o.load = parts != u"importa";
+        o.importa = parts != u"load";
+        if (o.rounds <= 0 || o.files.isEmpty() || (o.importa && o.port <= 0) ||
+            (parts != u"both" && parts != u"load" && parts != u"importa")) {
+            std::fprintf(stderr, "usage: wimport-viewbench --soak ROUNDS [--warmup N] [--every N] "
+                                 "[--parts load|importa|both] [--dialog] [--tsv] [--pg HOST PORT] FILE [FILE2]\n");
+            return 2;
+        }
+        soakOptions = o;
+    }
     wifv::pg::clearEnvironment();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -255,6 +346,8 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&objects.mainWindow()))
         return 1;
     paintNow(&objects.mainWindow());
+    if (soakOptions)
+        return soak(*soakOptions);
     const double onScreen = since(start);
     std::printf("| start-up step | ms since main() |\n|---|---|\n");
     std::printf("| Qt ready | %.1f |\n| the four objects created | %.1f |\n| main window on screen | %.1f |\n\n",
@@ -263,37 +356,6 @@ int main(int argc, char **argv)
                 statusMiB("VmHWM:"));
     if (argc < 2)
         return 0;
-    if (std::strcmp(argv[1], "--soak") == 0) {
-        SoakOptions o;
-        QString parts = QStringLiteral("both");
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            const bool more = i + 1 < argc;
-            if (a == "--soak" && more)
-                o.rounds = std::atol(argv[++i]);
-            else if (a == "--warmup" && more)
-                o.warmup = std::atol(argv[++i]);
-            else if (a == "--every" && more)
-                o.every = std::max(1L, std::atol(argv[++i]));
-            else if (a == "--dialog")
-                o.realDialog = true;
-            else if (a == "--parts" && more)
-                parts = QString::fromLocal8Bit(argv[++i]);
-            else if (a == "--pg" && i + 2 < argc) {
-                o.host = QString::fromLocal8Bit(argv[++i]);
-                o.port = std::atoi(argv[++i]);
-            } else
-                o.files << QString::fromLocal8Bit(argv[i]);
-        }
-        o.load = parts != u"importa";
-        o.importa = parts != u"load";
-        if (o.rounds <= 0 || o.files.isEmpty() || (o.importa && o.port <= 0)) {
-            std::fprintf(stderr, "usage: wimport-viewbench --soak ROUNDS [--warmup N] [--every N] "
-                                 "[--parts load|importa|both] [--dialog] [--pg HOST PORT] FILE [FILE2]\n");
-            return 2;
-        }
-        return soak(o);
-    }
 
     wifv::TfImportFactVintra *window = wifv::fImportFactVintra;
     window->show();
