@@ -7,8 +7,13 @@
 #   3. Importa end to end on the 200,000-line workbook against a local
 #      PostgreSQL server (the test servers' script starts one; left out when
 #      it cannot), whose function only takes the document's length,
-#   4. start-up, and the view with the 1,000,000-line workbook on screen.
+#   4. start-up, and the view with the 1,000,000-line workbook on screen,
+#   5. memory over a working day: the import window's soak (wimport-viewbench
+#      --soak) on the same server, choosing a frozen and a plain workbook in
+#      turn and pressing Importa for $SOAK_ROUNDS rounds (default 1000) after
+#      50 warm-up rounds, Clear every 50; and the load and Importa apart.
 # Usage: scripts/bench.sh [LINES...]     (default: 1000 10000 100000 200000 1000000)
+#        scripts/bench.sh --soak          (the soak alone)
 # Workbooks are kept in $BENCH_DIR (default /var/tmp/wimport-bench) and reused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,14 +43,66 @@ mkdir -p "$dir"
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1000 10000 100000 200000 1000000)
 
-workbook() { # LINES KIND -> path, written once
+workbook() { # LINES KIND (shared, inline or frozen) -> path, written once
   local f=$dir/invoice-$1-$2.xlsx
   if [ ! -s "$f" ]; then
-    if [ "$2" = inline ]; then "$bench/wimport-bench" --generate "$1" "$f" --inline
-    else "$bench/wimport-bench" --generate "$1" "$f"; fi
+    case "$2" in
+      inline) "$bench/wimport-bench" --generate "$1" "$f" --inline ;;
+      frozen) "$bench/wimport-bench" --generate "$1" "$f" --frozen ;;
+      *) "$bench/wimport-bench" --generate "$1" "$f" ;;
+    esac
   fi
   echo "$f"
 }
+
+# The import window's soak against the server started below.
+soak_table() {
+  rounds=${SOAK_ROUNDS:-1000}
+  echo
+  echo "## Memory over a working day: the import window, $rounds rounds after 50 warm-up rounds"
+  echo
+  echo "| workbooks | each round | ms a round | resident after the warm-up MiB | resident at the end MiB | resident growth MiB | heap in use growth MiB | Qt objects after the warm-up | Qt objects growth |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  soak() { # LINES PARTS LABEL WORKBOOKS...
+    local lines=$1 parts=$2 label=$3
+    shift 3
+    IFS=$'\t' read -r _ r0 r1 h0 h1 q0 q1 ms _ shown < <(WIFV_DB_PASSWORD=$pgpass QT_QPA_PLATFORM=offscreen \
+      "$bench/wimport-viewbench" --soak "$rounds" --warmup 50 --parts "$parts" --tsv \
+      --pg "$WIFV_PG_HOST" "$WIFV_PG_PLAIN_PORT" "$@" 2>/dev/null)
+    [ "$shown" = 0 ] || echo "note: the soak of $lines lines ($parts) showed $shown messages" >&2
+    awk -v n="$lines" -v l="$label" -v ms="$ms" -v r0="$r0" -v r1="$r1" -v h0="$h0" -v h1="$h1" -v q0="$q0" -v q1="$q1" \
+      'BEGIN { printf "| %s lines, %s | %.1f | %.1f | %.1f | %+.2f | %+.2f | %d | %+d |\n",
+               n, l, ms, r0, r1, r1 - r0, h1 - h0, q0, q1 - q0 }'
+  }
+  for n in 12 10000; do
+    soak "$n" both "frozen and plain in turn | load + Importa" "$(workbook "$n" frozen)" "$(workbook "$n" shared)"
+  done
+  soak 12 load "frozen and plain in turn | load alone" "$(workbook 12 frozen)" "$(workbook 12 shared)"
+  soak 12 importa "frozen | Importa alone" "$(workbook 12 frozen)"
+  echo
+  echo "(Offscreen platform; each round chooses the next workbook through the open-file dialog's seam and presses"
+  echo "Importa, Clear every 50 rounds (Importa alone empties the log only). Resident memory: means over the last"
+  echo "25 rounds of the warm-up and of the run, as it swings by a few MiB between rounds with what the allocator"
+  echo "keeps; heap in use: glibc's count of what is allocated and not freed.)"
+}
+
+# A throwaway server from the test servers' script, stopped on exit.
+pgstate=$(mktemp -u /tmp/wimport-bench-pg.XXXXXX)
+pgpass=bench-$RANDOM$RANDOM
+start_server() {
+  [ -x /usr/lib/postgresql/15/bin/initdb ] &&
+    scripts/pg-test-servers.sh start "$pgstate" "$pgpass" >/dev/null 2>&1 || return 1
+  trap 'scripts/pg-test-servers.sh stop "$pgstate" >/dev/null 2>&1 || true' EXIT
+  # shellcheck disable=SC1090
+  . "$pgstate"
+}
+
+# scripts/bench.sh --soak: the soak alone.
+if [ "${1:-}" = --soak ]; then
+  start_server || { echo "no PostgreSQL test server could be started" >&2; exit 1; }
+  soak_table
+  exit 0
+fi
 
 echo "## Growth with the line count (medians of the runs; peaks per stage)"
 echo
@@ -62,14 +119,10 @@ for kind in shared inline; do
   done
 done
 
-# Importa end to end: a throwaway server from the test servers' script.
-pgstate=$(mktemp -u /tmp/wimport-bench-pg.XXXXXX)
-pgpass=bench-$RANDOM$RANDOM
-if [ -x /usr/lib/postgresql/15/bin/initdb ] &&
-   scripts/pg-test-servers.sh start "$pgstate" "$pgpass" >/dev/null 2>&1; then
-  trap 'scripts/pg-test-servers.sh stop "$pgstate" >/dev/null 2>&1 || true' EXIT
-  # shellcheck disable=SC1090
-  . "$pgstate"
+# Importa end to end, on a throwaway server.
+pg_up=0
+if start_server; then
+  pg_up=1
   echo
   echo "## Importa end to end, 200,000 lines, against a local PostgreSQL 15 (medians of 9 runs taking turns with the stages above)"
   echo
@@ -87,7 +140,7 @@ if [ -x /usr/lib/postgresql/15/bin/initdb ] &&
   echo "the function returns the text's length.)"
 else
   echo
-  echo "(Importa end to end left out: no PostgreSQL test server could be started.)"
+  echo "(Importa end to end and the soak left out: no PostgreSQL test server could be started.)"
 fi
 
 if command -v hyperfine >/dev/null && [ -x "$bench/orcus-load" ]; then
@@ -120,4 +173,8 @@ if command -v xvfb-run >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "$bench/wimport-viewbench" "$big" 2>/dev/null
 else
   QT_QPA_PLATFORM=offscreen "$bench/wimport-viewbench" "$big" 2>/dev/null
+fi
+
+if [ "$pg_up" = 1 ]; then
+  soak_table
 fi

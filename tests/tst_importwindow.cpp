@@ -45,6 +45,43 @@ QByteArray threeSheets()
     });
 }
 
+// A one-sheet workbook whose first `rows` rows and `columns` columns are
+// frozen (none: nothing frozen).
+QByteArray frozenSheet(int rows, int columns)
+{
+    return buildWorkbook([=](lxw_workbook *wb) {
+        lxw_worksheet *sheet = workbook_add_worksheet(wb, "Factura");
+        worksheet_write_string(sheet, 0, 0, "antet", nullptr);
+        worksheet_write_number(sheet, 30, 3, 12.5, nullptr);
+        if (rows > 0 || columns > 0)
+            worksheet_freeze_panes(sheet, lxw_row_t(rows), lxw_col_t(columns));
+    });
+}
+
+// The objects the window holds, by class.
+QMap<QByteArray, int> objectsByClass(const QObject *root)
+{
+    QMap<QByteArray, int> count;
+    ++count[root->metaObject()->className()];
+    for (const QObject *child : root->findChildren<QObject *>())
+        ++count[child->metaObject()->className()];
+    return count;
+}
+
+// What differs between two counts, as "Class +n" lines.
+QString objectGrowth(const QMap<QByteArray, int> &before, const QMap<QByteArray, int> &after)
+{
+    QStringList lines;
+    QMap<QByteArray, int> all = before;
+    all.insert(after);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const int delta = after.value(it.key()) - before.value(it.key());
+        if (delta != 0)
+            lines << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(it.key()), delta > 0 ? "+" : "").arg(delta);
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 class TestImportWindow : public QObject {
@@ -61,6 +98,8 @@ private slots:
     void failedLoadsKeepThePreviousWorkbook_data();
     void failedLoadsKeepThePreviousWorkbook();
     void clearThenLoadAgain();
+    void loadsLeaveNoObjectsBehind_data();
+    void loadsLeaveNoObjectsBehind();
     void editTypedIntoACell();
     void modelContract();
     void viewGrowsWithTheWindow();
@@ -247,6 +286,62 @@ void TestImportWindow::clearThenLoadAgain()
     QTest::mouseClick(m_window->ButtonAlegeFisier, Qt::LeftButton);
     QCOMPARE(m_shown, QStringList());
     QCOMPARE(sheetCount(), 3);
+}
+
+void TestImportWindow::loadsLeaveNoObjectsBehind_data()
+{
+    // Each round chooses the files in turn through the open-file dialog; an
+    // empty name presses Clear instead.
+    QTest::addColumn<QStringList>("round");
+    QTest::newRow("the same plain workbook") << QStringList{"plain.xlsx"};
+    QTest::newRow("frozen and plain in turn") << QStringList{"frozen.xlsx", "plain.xlsx"};
+    QTest::newRow("frozen, then Clear") << QStringList{"frozen.xlsx", ""};
+    QTest::newRow("frozen rows, then frozen columns") << QStringList{"rows.xlsx", "columns.xlsx"};
+}
+
+// Loading a workbook replaces what the view holds: after the first round
+// has brought every grid its model, further rounds end with the same
+// objects in the window, however the frozen panes come and go.
+void TestImportWindow::loadsLeaveNoObjectsBehind()
+{
+    QFETCH(QStringList, round);
+    write("plain.xlsx", frozenSheet(0, 0));
+    write("frozen.xlsx", frozenSheet(2, 1));
+    write("rows.xlsx", frozenSheet(3, 0));
+    write("columns.xlsx", frozenSheet(0, 2));
+    auto run = [&] {
+        for (const QString &name : round) {
+            if (name.isEmpty()) {
+                QTest::mouseClick(m_window->ButtonClear, Qt::LeftButton);
+                continue;
+            }
+            m_answer = m_dir.filePath(name);
+            QTest::mouseClick(m_window->ButtonAlegeFisier, Qt::LeftButton);
+            QCOMPARE(sheetCount(), 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    run();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_shown, QStringList());
+    const QMap<QByteArray, int> before = objectsByClass(m_window.get());
+    for (int i = 0; i < 5 && !QTest::currentTestFailed(); ++i)
+        run();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_shown, QStringList());
+    const QMap<QByteArray, int> after = objectsByClass(m_window.get());
+    QVERIFY2(after == before, qPrintable(objectGrowth(before, after)));
+    // The frozen grids still follow the workbook and share the main grid's selection.
+    m_window->LoadWorkbook(m_dir.filePath("frozen.xlsx"));
+    TdxSpreadSheet *view = m_window->dxSpreadSheet1;
+    QTRY_VERIFY(view->frozenCorner()->isVisible());
+    for (QTableView *grid : {view->frozenRows(), view->frozenColumns(), view->frozenCorner()}) {
+        QCOMPARE(grid->model(), view->table()->model());
+        QCOMPARE(grid->selectionModel(), view->table()->selectionModel());
+    }
 }
 
 void TestImportWindow::editTypedIntoACell()

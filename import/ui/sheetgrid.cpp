@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -264,6 +265,37 @@ SheetGrid::SheetGrid(const SheetLook &look, QWidget *parent) : QTableView(parent
 {
     // The grid lines are drawn with the cells, as the sheet asks.
     setShowGrid(false);
+}
+
+void SheetGrid::setModel(QAbstractItemModel *model)
+{
+    m_settingModel = true;
+    QTableView::setModel(model);
+    m_settingModel = false;
+    deleteUnusedSelectionModels();
+}
+
+void SheetGrid::setSelectionModel(QItemSelectionModel *selectionModel)
+{
+    QTableView::setSelectionModel(selectionModel);
+    // Within setModel, Qt still works with the previous one after this
+    // call; setModel deletes it once it is done.
+    if (!m_settingModel)
+        deleteUnusedSelectionModels();
+}
+
+void SheetGrid::deleteUnusedSelectionModels()
+{
+    // A selection model may be shared: the frozen grids use the main
+    // grid's. One still in use by any view of the window stays.
+    QSet<const QItemSelectionModel *> used;
+    for (const QAbstractItemView *view : window()->findChildren<QAbstractItemView *>())
+        used.insert(view->selectionModel());
+    for (QAbstractItemView *owner :
+         std::initializer_list<QAbstractItemView *>{this, horizontalHeader(), verticalHeader()})
+        for (QItemSelectionModel *selection : owner->findChildren<QItemSelectionModel *>(Qt::FindDirectChildrenOnly))
+            if (!used.contains(selection))
+                delete selection;
 }
 
 void SheetGrid::commitOpenEdit()

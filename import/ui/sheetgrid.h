@@ -61,6 +61,14 @@ public:
     SheetGrid(const SheetLook &look, QWidget *parent);
     using QTableView::edit;
 
+    // Qt's item views make a new selection model at every setModel, one for
+    // the view and one for each header, all children of theirs, and delete
+    // none they stop using; a grid given its model again at every load
+    // would gather them for as long as the program runs. The grid deletes
+    // each of its own that no view of the window uses any more.
+    void setModel(QAbstractItemModel *model) override;
+    void setSelectionModel(QItemSelectionModel *selectionModel) override;
+
     // Stores the text of a cell editor still open.
     void commitOpenEdit();
     // The text the grid draws for a cell in its column as it is now: a
@@ -93,7 +101,9 @@ private:
                                const QFontMetrics &metrics) const;
     WorkbookModel *sheetModel() const;
     void moveCurrent(int rows, int columns);
+    void deleteUnusedSelectionModels();
     const SheetLook &m_look;
+    bool m_settingModel = false; // inside setModel, which sets a selection model too
 };
 
 } // namespace wifv

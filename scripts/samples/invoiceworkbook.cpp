@@ -254,6 +254,8 @@ void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, invoice.sheetName.c_str());
     if (!sheet)
         throw std::runtime_error("cannot add the sheet " + invoice.sheetName);
+    if (invoice.frozenRows > 0 || invoice.frozenColumns > 0)
+        worksheet_freeze_panes(sheet, invoice.frozenRows, invoice.frozenColumns);
     Formats formats;
     formats.date = workbook_add_format(workbook);
     format_set_num_format(formats.date, invoice.dateFormat.c_str());

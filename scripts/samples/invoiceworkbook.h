@@ -86,6 +86,9 @@ struct InvoiceWorkbook {
     long lineCount = 0;
     std::function<InvoiceLine(long index)> line;
     TotalRow total = TotalRow::Marker;
+    // Rows and columns frozen in sight at the top and left (none: no panes).
+    std::uint32_t frozenRows = 0;
+    std::uint16_t frozenColumns = 0;
     // More cells, in any order; one on the position of a layout cell replaces it.
     std::vector<Cell> extraCells;
 };

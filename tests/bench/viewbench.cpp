@@ -1,6 +1,8 @@
 // Start-up and view benchmark of the whole program.
 //
 //   wimport-viewbench [FILE [--shot PNG]]
+//   wimport-viewbench --soak ROUNDS [--warmup N] [--every N] [--parts load|importa|both]
+//                     [--dialog] [--tsv] [--pg HOST PORT] FILE [FILE2]
 //
 // Starts the program's windows as the program does (the same preparation,
 // the four long-lived objects in their order, the main window shown), and
@@ -11,6 +13,21 @@
 // memory, with the workbook on screen. With --shot, it saves a picture of
 // the import window with the workbook loaded, before scrolling. Run it under
 // a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
+//
+// With --soak, it works the import window as an operator does over a day:
+// each round chooses a workbook through the open-file dialog (its seam
+// answers with FILE and FILE2 in turn) and presses Importa against the
+// PostgreSQL server given by --pg (role tavo, password in WIFV_DB_PASSWORD;
+// a function that only takes the document's length is created there), and
+// every 50 rounds presses Clear. With --dialog the real dialog comes up and
+// the file is typed into it instead. --parts load or importa runs one half
+// alone; Importa alone loads the first workbook once and empties only the
+// log every 50 rounds. After the warm-up rounds it prints the resident
+// memory and the count of Qt objects every N rounds, then the growth and
+// the classes whose objects grew in number; --tsv prints one line of
+// figures instead (see the end of soak()).
+#include "dmcon.h"
+#include "errordisplay.h"
 #include "longlivedobjects.h"
 #include "pgenvironment.h"
 #include "spreadsheetview.h"
@@ -19,15 +36,29 @@
 #include "tfmenuimportfactvintra.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -53,6 +84,19 @@ double statusMiB(const char *field)
     return 0;
 }
 
+// What the program holds on the heap, in MiB: allocated and not yet freed
+// (glibc's count). Beside the resident memory it tells what the program
+// keeps from what the allocator keeps for later.
+double heapInUseMiB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1048576.0;
+#else
+    return 0;
+#endif
+}
+
 // Paints the widget now, as the next frame would.
 void paintNow(QWidget *w)
 {
@@ -60,11 +104,236 @@ void paintNow(QWidget *w)
     QCoreApplication::processEvents();
 }
 
+// The Qt objects reachable from the application, the top-level widgets
+// and the extra roots (objects without a parent), by class.
+using ObjectCount = std::map<std::string, long>;
+
+void countTree(const QObject *object, ObjectCount &count)
+{
+    ++count[object->metaObject()->className()];
+    for (const QObject *child : object->children())
+        countTree(child, count);
+}
+
+ObjectCount countObjects(std::initializer_list<const QObject *> roots)
+{
+    ObjectCount count;
+    countTree(qApp, count);
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parent())
+            countTree(w, count);
+    for (const QObject *root : roots)
+        if (!root->parent())
+            countTree(root, count);
+    return count;
+}
+
+double mean(const std::deque<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+long total(const ObjectCount &count)
+{
+    long n = 0;
+    for (const auto &[name, k] : count)
+        n += k;
+    return n;
+}
+
+// Lets the event loop run as it would between two clicks: posted events,
+// deferred deletes, a paint.
+void settle(QWidget *window)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->repaint();
+    QCoreApplication::processEvents();
+}
+
+struct SoakOptions {
+    long rounds = 0, warmup = 50, every = 100;
+    bool load = true, importa = true;
+    bool realDialog = false; // the real open-file dialog, answered as the operator would
+    bool tsv = false;        // one line of figures instead of the table
+    QString host;
+    int port = 0;
+    QStringList files;
+};
+
+int soak(const SoakOptions &o)
+{
+    wifv::TfImportFactVintra *window = wifv::fImportFactVintra;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
+    long shown = 0;
+    QString lastShown;
+    wifv::setMessageBoxSeam([&](QWidget *, const QString &, const QString &text) {
+        ++shown;
+        lastShown = text;
+    });
+    long chosen = 0;
+    QTimer answer;
+    if (o.realDialog) {
+        // The file is typed into the dialog and accepted once it is up.
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->selectFile(o.files[int(chosen++ % o.files.size())]);
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, protected there
+            }
+        });
+        answer.start(0);
+    } else {
+        wifv::setOpenFileDialogSeam(
+            [&](QWidget *) -> std::optional<QString> { return o.files[int(chosen++ % o.files.size())]; });
+    }
+    if (o.importa) {
+        wifv::PgConnection &connection = wifv::dmCon->conTavo;
+        connection.setServer(o.host);
+        connection.setPort(o.port);
+        connection.setDatabase(QStringLiteral("postgres"));
+        connection.setUsername(QStringLiteral("tavo"));
+        connection.setPassword(qEnvironmentVariable("WIFV_DB_PASSWORD"));
+        connection.setSslMode(wifv::SslMode::Prefer);
+        wifv::guarded([&] {
+            connection.execute(QStringLiteral("create or replace function o_import_factfi_vintra(pemitent text, "
+                                              "pjson text) returns integer language sql as $$ select length(pjson) $$"),
+                               {});
+            connection.close();
+        });
+        if (shown) {
+            std::fprintf(stderr, "no server: %s\n", qPrintable(lastShown));
+            return 1;
+        }
+        wifv::dmCon->glUser = QStringLiteral("soak");
+    }
+    if (!o.load)
+        QTest::mouseClick(window->ButtonAlegeFisier, Qt::LeftButton);
+
+    long imported = 0;
+    // Resident memory swings by a few MiB from one round to the next with
+    // what the allocator keeps for later (most with big workbooks): the
+    // growth compares its means over the last rounds of the warm-up and of
+    // the run.
+    constexpr size_t kMeanOver = 25;
+    std::deque<double> recent;
+    auto round = [&](long n) {
+        // Clear empties the view too: Importa alone keeps its workbook and
+        // empties the log only.
+        if (n % 50 == 0 && o.load)
+            QTest::mouseClick(window->ButtonClear, Qt::LeftButton);
+        else if (n % 50 == 0)
+            window->Memo1->clear();
+        if (o.load)
+            QTest::mouseClick(window->ButtonAlegeFisier, Qt::LeftButton);
+        if (o.importa) {
+            QTest::mouseClick(window->ButtonImporta, Qt::LeftButton);
+            if (window->Memo1->document()->lastBlock().text() == u"Factura s-a importat")
+                ++imported;
+        }
+        settle(window);
+        recent.push_back(statusMiB("VmRSS:"));
+        if (recent.size() > kMeanOver)
+            recent.pop_front();
+    };
+    const QObject *model = &window->dxSpreadSheet1->model();
+    for (long n = 1; n <= o.warmup; ++n)
+        round(n);
+    const ObjectCount before = countObjects({model});
+    const double rssBefore = mean(recent), heapBefore = heapInUseMiB();
+    if (!o.tsv) {
+        std::printf("| round | resident MiB | heap in use MiB | Qt objects |\n|---|---|---|---|\n");
+        std::printf("| %ld | %.1f | %.2f | %ld |\n", o.warmup, rssBefore, heapBefore, total(before));
+    }
+    const auto start = Clock::now();
+    for (long n = o.warmup + 1; n <= o.warmup + o.rounds; ++n) {
+        round(n);
+        if (!o.tsv && ((n - o.warmup) % o.every == 0 || n == o.warmup + o.rounds)) {
+            std::printf("| %ld | %.1f | %.2f | %ld |\n", n, statusMiB("VmRSS:"), heapInUseMiB(),
+                        total(countObjects({model})));
+            std::fflush(stdout);
+        }
+    }
+    const double msPerRound = since(start) / double(o.rounds);
+    const ObjectCount after = countObjects({model});
+    const double rssAfter = mean(recent), heapAfter = heapInUseMiB();
+    if (o.tsv) {
+        // rounds, resident MiB after the warm-up and at the end (means over
+        // the last 25 rounds of each), heap in use
+        // MiB then and at the end, Qt objects then and at the end, ms a
+        // round, Importa's successes, messages shown
+        std::printf("%ld\t%.2f\t%.2f\t%.2f\t%.2f\t%ld\t%ld\t%.1f\t%ld\t%ld\n", o.rounds, rssBefore, rssAfter,
+                    heapBefore, heapAfter, total(before), total(after), msPerRound, imported, shown);
+    } else {
+        const double grown = rssAfter - rssBefore;
+        std::printf("\nafter %ld warm-up rounds, %ld rounds (%s, %.1f ms a round): resident memory (means of 25 "
+                    "rounds) %+.2f MiB "
+                    "(%+.1f KiB a round), heap in use %+.2f MiB, Qt objects %+ld\n",
+                    o.warmup, o.rounds,
+                    o.load && o.importa ? "load + Importa"
+                    : o.load            ? "load"
+                                        : "Importa",
+                    msPerRound, grown, grown * 1024 / double(o.rounds), heapAfter - heapBefore,
+                    total(after) - total(before));
+        for (const auto &[name, k] : after) {
+            const auto was = before.find(name);
+            const long delta = k - (was == before.end() ? 0 : was->second);
+            if (delta != 0)
+                std::printf("  %s %+ld\n", name.c_str(), delta);
+        }
+        if (o.importa)
+            std::printf("Importa logged success %ld times in %ld presses\n", imported, o.warmup + o.rounds);
+        std::printf("messages shown: %ld%s%s\n", shown, shown ? ", the last: " : "", qPrintable(lastShown));
+    }
+    wifv::setOpenFileDialogSeam({});
+    wifv::setMessageBoxSeam({});
+    return shown == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const auto start = Clock::now();
+    std::optional<SoakOptions> soakOptions;
+    if (argc >= 2 && std::strcmp(argv[1], "--soak") == 0) {
+        SoakOptions o;
+        QString parts = QStringLiteral("both");
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            const bool more = i + 1 < argc;
+            if (a == "--soak" && more)
+                o.rounds = std::atol(argv[++i]);
+            else if (a == "--warmup" && more)
+                o.warmup = std::max(0L, std::atol(argv[++i]));
+            else if (a == "--every" && more)
+                o.every = std::max(1L, std::atol(argv[++i]));
+            else if (a == "--dialog")
+                o.realDialog = true;
+            else if (a == "--tsv")
+                o.tsv = true;
+            else if (a == "--parts" && more)
+                parts = QString::fromLocal8Bit(argv[++i]);
+            else if (a == "--pg" && i + 2 < argc) {
+                o.host = QString::fromLocal8Bit(argv[++i]);
+                o.port = std::atoi(argv[++i]);
+            } else
+                o.files << QString::fromLocal8Bit(argv[i]);
+        }
+        o.load = parts != u"importa";
+        o.importa = parts != u"load";
+        if (o.rounds <= 0 || o.files.isEmpty() || (o.importa && o.port <= 0) ||
+            (parts != u"both" && parts != u"load" && parts != u"importa")) {
+            std::fprintf(stderr, "usage: wimport-viewbench --soak ROUNDS [--warmup N] [--every N] "
+                                 "[--parts load|importa|both] [--dialog] [--tsv] [--pg HOST PORT] FILE [FILE2]\n");
+            return 2;
+        }
+        soakOptions = o;
+    }
     wifv::pg::clearEnvironment();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -77,6 +346,8 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&objects.mainWindow()))
         return 1;
     paintNow(&objects.mainWindow());
+    if (soakOptions)
+        return soak(*soakOptions);
     const double onScreen = since(start);
     std::printf("| start-up step | ms since main() |\n|---|---|\n");
     std::printf("| Qt ready | %.1f |\n| the four objects created | %.1f |\n| main window on screen | %.1f |\n\n",

@@ -13,9 +13,11 @@
 //   wimport-bench --load FILE       loads once and exits (to time the whole
 //                                   process beside other readers)
 //   wimport-bench --floor FILE      runs the floor once and exits (to profile)
-//   wimport-bench --generate LINES OUT.xlsx [--inline]
+//   wimport-bench --generate LINES OUT.xlsx [--inline] [--frozen]
 //                                   writes an invoice workbook of LINES lines,
-//                                   texts as shared strings or inline
+//                                   texts as shared strings or inline, with
+//                                   the header rows and the first column
+//                                   frozen or without frozen panes
 //
 // The floor is what any reader on libzip and expat must spend: the file read
 // whole, every part inflated and every XML part tokenized by expat, set up as
@@ -235,8 +237,10 @@ void measureOnce(Figures &f, const std::function<void()> &pass)
 
 // --- generating --------------------------------------------------------------------
 
-// An invoice workbook of `lines` made-up lines in the supplier's layout.
-void generate(long lines, const char *out, bool inlineStrings)
+// An invoice workbook of `lines` made-up lines in the supplier's layout;
+// `frozen` keeps the rows down to the lines heading and the reservation
+// column in sight, as some suppliers' files do.
+void generate(long lines, const char *out, bool inlineStrings, bool frozen)
 {
     static const char *first[] = {"Ioana",    "Mihai",  "Ana",   "Radu", "Elena", "Andrei", "Maria",  "George",
                                   "Cristina", "Ștefan", "Irina", "Dan",  "Oana",  "Vlad",   "Bianca", "Tudor"};
@@ -270,6 +274,10 @@ void generate(long lines, const char *out, bool inlineStrings)
         return line;
     };
     invoice.total = wifv::samples::TotalRow::Marker;
+    if (frozen) {
+        invoice.frozenRows = 25;
+        invoice.frozenColumns = 1;
+    }
     wifv::samples::writeInvoiceWorkbook(out, invoice);
 }
 
@@ -278,7 +286,7 @@ int usage()
     std::fprintf(stderr, "usage: wimport-bench FILE [--runs N] [--tsv] [--pg HOST PORT]\n"
                          "       wimport-bench --load FILE\n"
                          "       wimport-bench --floor FILE\n"
-                         "       wimport-bench --generate LINES OUT.xlsx [--inline]\n");
+                         "       wimport-bench --generate LINES OUT.xlsx [--inline] [--frozen]\n");
     return 2;
 }
 
@@ -296,7 +304,8 @@ int main(int argc, char **argv)
                 return usage();
             const QByteArray out = args[3].toLocal8Bit();
             try {
-                generate(lines, out.constData(), args.contains(QStringLiteral("--inline")));
+                generate(lines, out.constData(), args.contains(QStringLiteral("--inline")),
+                         args.contains(QStringLiteral("--frozen")));
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 return 1;
