@@ -18,7 +18,7 @@ cmake --build "$build" >/dev/null
 # its compile commands).
 git ls-files 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'pg/*.cpp' \
   'import/workbook/*.cpp' 'import/xlsx/*.cpp' 'import/formats/*.cpp' 'import/invoice/*.cpp' \
-  'import/submission/*.cpp' 'import/core/*.cpp' |
+  'import/submission/*.cpp' 'import/view/model/*.cpp' |
   while read -r f; do grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && printf '%s\0' "$f"; done |
   xargs -0 -r -n1 -P"$(nproc)" clang-tidy -p "$build" --quiet
 echo "lint: clang-tidy ok"
