@@ -16,7 +16,9 @@ cmake --build "$build" >/dev/null
 # Only the sources this platform's build compiles (the other platform's
 # files, such as the Windows reading of the regional settings, are not in
 # its compile commands).
-git ls-files 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'import/core/*.cpp' 'pg/*.cpp' |
+git ls-files 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'pg/*.cpp' \
+  'import/workbook/*.cpp' 'import/xlsx/*.cpp' 'import/formats/*.cpp' 'import/invoice/*.cpp' \
+  'import/submission/*.cpp' 'import/view/model/*.cpp' |
   while read -r f; do grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && printf '%s\0' "$f"; done |
   xargs -0 -r -n1 -P"$(nproc)" clang-tidy -p "$build" --quiet
 echo "lint: clang-tidy ok"
