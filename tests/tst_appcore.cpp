@@ -1,6 +1,5 @@
 #include "apptitle.h"
 #include "errors.h"
-#include "scopeguard.h"
 
 #include <QTest>
 
@@ -17,8 +16,6 @@ private slots:
     void fullStop();
     void innermostMessage();
     void abortShowsNothing();
-    void scopeGuard_data();
-    void scopeGuard();
 };
 
 void TestAppCore::title_data()
@@ -133,40 +130,6 @@ void TestAppCore::innermostMessage()
 void TestAppCore::abortShowsNothing()
 {
     QVERIFY(!errorDisplayText(std::make_exception_ptr(Abort())).has_value());
-}
-
-enum class ScopeExit { End, EarlyReturn, Exception };
-
-void TestAppCore::scopeGuard_data()
-{
-    QTest::addColumn<ScopeExit>("exit");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("end of scope") << ScopeExit::End << QStringList{"body", "last statement", "clean-up"};
-    QTest::newRow("early return") << ScopeExit::EarlyReturn << QStringList{"body", "clean-up"};
-    QTest::newRow("exception") << ScopeExit::Exception << QStringList{"body", "clean-up", "caught"};
-}
-
-void TestAppCore::scopeGuard()
-{
-    QFETCH(ScopeExit, exit);
-    QFETCH(QStringList, expected);
-    QStringList log;
-    const auto body = [&log, exit] {
-        const auto guard = onScopeExit([&log] { log << "clean-up"; });
-        log << "body";
-        if (exit == ScopeExit::EarlyReturn)
-            return;
-        if (exit == ScopeExit::Exception)
-            throw std::runtime_error("failed");
-        log << "last statement";
-    };
-    try {
-        body();
-    } catch (const std::runtime_error &) {
-        log << "caught";
-    }
-    // The clean-up runs once, when the scope ends, however it ends.
-    QCOMPARE(log, expected);
 }
 
 QTEST_APPLESS_MAIN(TestAppCore)

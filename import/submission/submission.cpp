@@ -1,7 +1,8 @@
 #include "submission.h"
 
 #include "errors.h"
-#include "scopeguard.h"
+
+#include <QScopeGuard>
 
 namespace wifv {
 
@@ -16,7 +17,7 @@ std::unique_ptr<PgQuery> makeImportCall(PgConnection &conTavo)
 QString submitInvoice(PgQuery &call, const QString &user, const QByteArray &document)
 {
     // The call's result is never kept, whether the import succeeds or fails.
-    const auto closeCall = onScopeExit([&call] { call.close(); });
+    const auto closeCall = qScopeGuard([&call] { call.close(); });
     try {
         call.close(); // the previous execution's result
         call.setParam(QStringLiteral("pEmitent"), user);

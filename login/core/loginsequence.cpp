@@ -2,9 +2,9 @@
 
 #include "dmcon.h"
 #include "errors.h"
-#include "scopeguard.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 
 namespace wifv {
 
@@ -85,7 +85,7 @@ void runLoginAttempt(TdmCon &dm, PgQuery &dsTavoMobil, const QString &app, const
     dsTavoMobil.open();
     // The directory row and the two look-ups are not kept, whether the
     // checks pass or fail.
-    const auto closeLookups = onScopeExit([&] {
+    const auto closeLookups = qScopeGuard([&] {
         closeIfOpen(dm.dsAplicatieMob);
         closeIfOpen(dm.dsEmitent);
         dsTavoMobil.close();
