@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the expected texts of tests/data/displayformat.tsv: writes every
+# Regenerates the expected texts of tests/import/formats/data/displayformat.tsv: writes every
 # code and value of the table into a workbook (tests/tools/displayformat-book),
 # lets LibreOffice save it as CSV with each cell as shown under en-US
 # settings, and stores those texts in the table's last column, with the
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-table=tests/data/displayformat.tsv
+table=tests/import/formats/data/displayformat.tsv
 cmake --build "$build" --target displayformat-book >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
