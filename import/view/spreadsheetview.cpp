@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
+SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
 {
     m_table = new SheetGrid(m_look, this);
     m_table->setObjectName(QStringLiteral("dxSpreadSheet1Grid"));
@@ -116,7 +116,7 @@ TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
         if (tab >= 0 && size_t(tab) < m_tabSheets.size())
             m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
     });
-    connect(&m_model, &WorkbookModel::workbookChanged, this, &TdxSpreadSheet::showTabs);
+    connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
     // An undo brings the sheet of its edit on display: its tab follows.
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {
         const QSignalBlocker blocker(m_tabs);
@@ -125,21 +125,21 @@ TdxSpreadSheet::TdxSpreadSheet(QWidget *parent) : QWidget(parent)
                 m_tabs->setCurrentIndex(int(tab));
     });
     // A new sheet on display (a load, a tab, Clear) brings its own layout.
-    connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&TdxSpreadSheet::applyLayout));
+    connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&SpreadsheetView::applyLayout));
     // Rows and columns an edit adds take the sheet's sizes too.
-    connect(&m_model, &QAbstractItemModel::columnsInserted, this, qOverload<>(&TdxSpreadSheet::applyLayout));
-    connect(m_table, &SheetGrid::geometriesUpdated, this, &TdxSpreadSheet::placeFrozen);
+    connect(&m_model, &QAbstractItemModel::columnsInserted, this, qOverload<>(&SpreadsheetView::applyLayout));
+    connect(m_table, &SheetGrid::geometriesUpdated, this, &SpreadsheetView::placeFrozen);
     showTabs();
     applyLayout();
 }
 
-TdxSpreadSheet::~TdxSpreadSheet()
+SpreadsheetView::~SpreadsheetView()
 {
     // The grids go before the model and the looks they draw from.
     delete m_table;
 }
 
-void TdxSpreadSheet::showTabs()
+void SpreadsheetView::showTabs()
 {
     const QSignalBlocker blocker(m_tabs);
     while (m_tabs->count() > 0)
@@ -159,7 +159,7 @@ void TdxSpreadSheet::showTabs()
     }
 }
 
-void TdxSpreadSheet::applyLayout()
+void SpreadsheetView::applyLayout()
 {
     m_look.update(m_table->viewport());
     m_applying = true;
@@ -186,7 +186,7 @@ void TdxSpreadSheet::applyLayout()
     placeFrozen();
 }
 
-void TdxSpreadSheet::applyLayout(SheetGrid *grid)
+void SpreadsheetView::applyLayout(SheetGrid *grid)
 {
     const SheetGeometry &geometry = m_look.geometry();
     const int rows = m_model.rowCount(), columns = m_model.columnCount();
@@ -218,7 +218,7 @@ void TdxSpreadSheet::applyLayout(SheetGrid *grid)
     grid->viewport()->update();
 }
 
-void TdxSpreadSheet::placeFrozen()
+void SpreadsheetView::placeFrozen()
 {
     const Sheet *sheet = m_model.activeSheet();
     const int rows =
@@ -255,7 +255,7 @@ void TdxSpreadSheet::placeFrozen()
         grid->raise();
 }
 
-void TdxSpreadSheet::loadFromFile(const QString &path)
+void SpreadsheetView::loadFromFile(const QString &path)
 {
     const QByteArray bytes = readWorkbookFile(path);
     Workbook book;
@@ -267,12 +267,12 @@ void TdxSpreadSheet::loadFromFile(const QString &path)
     m_table->scrollToTop();
 }
 
-void TdxSpreadSheet::commitOpenEdit()
+void SpreadsheetView::commitOpenEdit()
 {
     m_table->commitOpenEdit();
 }
 
-void TdxSpreadSheet::clear()
+void SpreadsheetView::clear()
 {
     m_model.clear();
 }

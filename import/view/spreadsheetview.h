@@ -16,11 +16,11 @@ namespace wifv {
 // workbook's looks, with the sheet tabs along the bottom to switch the
 // active sheet. A frozen pane's rows and columns are grids of their own laid
 // over the main one, scrolling with it in the other direction only.
-class TdxSpreadSheet : public QWidget {
+class SpreadsheetView : public QWidget {
     Q_OBJECT
 public:
-    explicit TdxSpreadSheet(QWidget *parent);
-    ~TdxSpreadSheet() override;
+    explicit SpreadsheetView(QWidget *parent);
+    ~SpreadsheetView() override;
 
     WorkbookModel &model() { return m_model; }
     const Workbook &workbook() const { return m_model.workbook(); }

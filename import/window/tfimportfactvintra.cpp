@@ -68,7 +68,7 @@ TfImportFactVintra::TfImportFactVintra(QWidget *parent) : QWidget(parent, Qt::Wi
     // Created in tab order.
     ButtonAlegeFisier = makeButton(this, QStringLiteral("ButtonAlegeFisier"), QStringLiteral("Alege fisier factura"),
                                    QRect(8, 27, 113, 25));
-    dxSpreadSheet1 = new TdxSpreadSheet(this);
+    dxSpreadSheet1 = new SpreadsheetView(this);
     dxSpreadSheet1->setObjectName(QStringLiteral("dxSpreadSheet1"));
     dxSpreadSheet1->setGeometry(8, 58, 1074, 514);
     Memo1 = new QPlainTextEdit(this);

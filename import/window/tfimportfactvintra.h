@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace wifv {
 
-class TdxSpreadSheet;
+class SpreadsheetView;
 class PgQuery;
 
 // The open-file dialog: the chosen path, or nothing when cancelled; tests
@@ -30,7 +30,7 @@ public:
 
     QLabel *Label2;
     QPushButton *ButtonAlegeFisier;
-    TdxSpreadSheet *dxSpreadSheet1;
+    SpreadsheetView *dxSpreadSheet1;
     QPlainTextEdit *Memo1;
     QPushButton *ButtonImporta;
     QPushButton *ButtonClear;

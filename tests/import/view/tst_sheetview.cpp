@@ -203,7 +203,7 @@ private:
     {
         return m_view->table()->visualRect(m_view->model().index(row, column));
     }
-    std::unique_ptr<TdxSpreadSheet> m_view;
+    std::unique_ptr<SpreadsheetView> m_view;
 };
 
 void TestSheetView::columnWidthPixels_data()
@@ -375,7 +375,7 @@ void TestSheetView::mergeLookup()
 
 void TestSheetView::init()
 {
-    m_view = std::make_unique<TdxSpreadSheet>(nullptr);
+    m_view = std::make_unique<SpreadsheetView>(nullptr);
     m_view->resize(1000, 560);
     m_view->show();
     // Keys go to the focus widget, which an inactive window does not have.

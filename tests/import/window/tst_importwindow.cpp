@@ -336,7 +336,7 @@ void TestImportWindow::loadsLeaveNoObjectsBehind()
     QVERIFY2(after == before, qPrintable(objectGrowth(before, after)));
     // The frozen grids still follow the workbook and share the main grid's selection.
     m_window->LoadWorkbook(m_dir.filePath("frozen.xlsx"));
-    TdxSpreadSheet *view = m_window->dxSpreadSheet1;
+    SpreadsheetView *view = m_window->dxSpreadSheet1;
     QTRY_VERIFY(view->frozenCorner()->isVisible());
     for (QTableView *grid : {view->frozenRows(), view->frozenColumns(), view->frozenCorner()}) {
         QCOMPARE(grid->model(), view->table()->model());
@@ -485,7 +485,7 @@ void TestImportWindow::sampleInvoiceShowsFormattedPrices()
     QCOMPARE(tool.exitCode(), 0);
     RegionalSettings romanian{u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
     romanian.thousandsSeparator = QStringLiteral(".");
-    TdxSpreadSheet *view = m_window->dxSpreadSheet1;
+    SpreadsheetView *view = m_window->dxSpreadSheet1;
     view->model().setRegionalSettings(romanian);
     m_window->LoadWorkbook(m_dir.filePath(QStringLiteral("factura-vintra.xlsx")));
     QCOMPARE(m_shown, QStringList());
