@@ -1,6 +1,7 @@
 #include "celltext.h"
 
 #include "numberformat.h"
+#include "unicodetext.h"
 
 #include <QDate>
 
@@ -206,37 +207,69 @@ QString timeText(double serial, const RegionalSettings &regional)
     return longTime(split(std::fabs(serial)), regional);
 }
 
-QString cellText(const Workbook &book, const std::optional<Cell> &cell, const RegionalSettings &regional)
+void writeCellText(const Workbook &book, const std::optional<Cell> &cell, CellTextSink &sink)
 {
     if (!cell)
-        return {};
-    auto logical = [](double v) { return v != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+        return sink.word({});
+    auto logical = [](double v) { return v != 0 ? std::string_view("TRUE") : std::string_view("FALSE"); };
     switch (cell->kind) {
-    case CellKind::Empty: return {};
+    case CellKind::Empty: return sink.word({});
     case CellKind::Text:
-    case CellKind::Error: return book.text(*cell);
-    case CellKind::Logical: return logical(cell->number);
+    case CellKind::Error: return sink.utf8(book.strings.utf8(cell->text));
+    case CellKind::Logical: return sink.word(logical(cell->number));
     case CellKind::Number:
         switch (book.formatClass(*cell)) {
-        case FormatClass::TimeOnly: return timeText(cell->number, regional);
+        case FormatClass::TimeOnly: return sink.time(cell->number);
         case FormatClass::DateTime:
             if (cell->number >= 0 && cell->number <= kLastDate)
-                return dateText(cell->number, book.date1904, regional);
+                return sink.date(cell->number, book.date1904);
             break;
         case FormatClass::Other: break;
         }
-        return numberText(cell->number, regional.decimalSeparator);
+        return sink.number(cell->number);
     case CellKind::Formula:
         // A formula's result is shown without its number format.
         switch (cell->result) {
-        case ResultKind::None: return QStringLiteral("0");
+        case ResultKind::None: return sink.word("0");
         case ResultKind::Text:
-        case ResultKind::Error: return book.text(*cell);
-        case ResultKind::Logical: return logical(cell->number);
-        case ResultKind::Number: return numberText(cell->number, regional.decimalSeparator);
+        case ResultKind::Error: return sink.utf8(book.strings.utf8(cell->text));
+        case ResultKind::Logical: return sink.word(logical(cell->number));
+        case ResultKind::Number: return sink.number(cell->number);
         }
     }
-    return {};
+    sink.word({});
+}
+
+namespace {
+
+// The cell text as a QString.
+class TextSink final : public CellTextSink {
+public:
+    explicit TextSink(const RegionalSettings &regional) : m_regional(regional) {}
+    void utf8(std::string_view text) override { m_text = textFromUtf8(text.data(), qsizetype(text.size())); }
+    void word(std::string_view ascii) override
+    {
+        // The empty word is the null text, as a cell without a value gives.
+        if (!ascii.empty())
+            m_text = QLatin1StringView(ascii.data(), qsizetype(ascii.size()));
+    }
+    void number(double value) override { m_text = numberText(value, m_regional.decimalSeparator); }
+    void date(double serial, bool date1904) override { m_text = dateText(serial, date1904, m_regional); }
+    void time(double serial) override { m_text = timeText(serial, m_regional); }
+    QString take() { return std::move(m_text); }
+
+private:
+    const RegionalSettings &m_regional;
+    QString m_text;
+};
+
+} // namespace
+
+QString cellText(const Workbook &book, const std::optional<Cell> &cell, const RegionalSettings &regional)
+{
+    TextSink sink(regional);
+    writeCellText(book, cell, sink);
+    return sink.take();
 }
 
 } // namespace wifv

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace wifv {
 
 // A number as the cell texts write it: rounded to 15 significant digits,
@@ -30,6 +32,33 @@ QString dateText(double serial, bool date1904, const RegionalSettings &regional)
 // The time of day of a serial number, in the long time format, by the same
 // rounding.
 QString timeText(double serial, const RegionalSettings &regional);
+
+// Receives the text of one cell in the form it comes in, so that each user
+// writes it its own way (a QString, a JSON string) without a text in
+// between. Exactly one call is made per cell.
+class CellTextSink {
+public:
+    virtual ~CellTextSink() = default;
+    // A text as the workbook's pool holds it: UTF-8, not always well-formed.
+    virtual void utf8(std::string_view text) = 0;
+    // A fixed ASCII word: "", "0", "TRUE" or "FALSE".
+    virtual void word(std::string_view ascii) = 0;
+    // A number, for its number text.
+    virtual void number(double value) = 0;
+    // A serial number within the date range, for its date text.
+    virtual void date(double serial, bool date1904) = 0;
+    // A serial number, for its time text.
+    virtual void time(double serial) = 0;
+
+protected:
+    CellTextSink() = default;
+    CellTextSink(const CellTextSink &) = default;
+    CellTextSink &operator=(const CellTextSink &) = default;
+};
+
+// Hands the text of a cell (none: no cell) to `sink` by the cell text rules:
+// the one place where the kinds of cell are told apart for their texts.
+void writeCellText(const Workbook &book, const std::optional<Cell> &cell, CellTextSink &sink);
 
 // The text of a cell (none: no cell) by the cell text rules: what the view
 // shows and what the invoice reading takes.

@@ -1,18 +1,9 @@
 #include "invoicemarks.h"
 
 #include "invoice.h"
+#include "invoicelayout.h"
 
 namespace wifv {
-
-namespace {
-
-struct Position {
-    std::uint32_t row, column;
-};
-// A8, A17, A25, B22 and B23.
-constexpr Position kChecked[] = {{7, 0}, {16, 0}, {24, 0}, {21, 1}, {22, 1}};
-
-} // namespace
 
 InvoiceMarks InvoiceMarks::find(const Workbook &book, const RegionalSettings &regional)
 {
@@ -29,7 +20,7 @@ InvoiceMarks::Mark InvoiceMarks::at(std::uint32_t row, std::uint32_t column) con
 {
     if (!m_sheet)
         return Mark::None;
-    for (const Position &p : kChecked)
+    for (const invoicelayout::Position &p : invoicelayout::kHeaderCells)
         if (p.row == row && p.column == column)
             return Mark::Checked;
     if (!m_total || column >= kLineColumns)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicelayout.h"
 #include "regional.h"
 #include "workbook.h"
 
@@ -28,8 +29,8 @@ public:
 
     // The first invoice line row and the columns of a line (A to E); the
     // marker row is marked over the same columns.
-    static constexpr std::uint32_t kFirstLineRow = 25;
-    static constexpr std::uint32_t kLineColumns = 5;
+    static constexpr std::uint32_t kFirstLineRow = invoicelayout::kFirstLineRow;
+    static constexpr std::uint32_t kLineColumns = invoicelayout::kLineColumns;
 
 private:
     bool m_sheet = false;

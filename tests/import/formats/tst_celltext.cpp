@@ -21,6 +21,31 @@
 
 using namespace wifv;
 
+namespace {
+
+// Counts the pieces a cell hands its sink and keeps the last one's text.
+class CountingSink final : public CellTextSink {
+public:
+    explicit CountingSink(const RegionalSettings &regional) : m_regional(regional) {}
+    void utf8(std::string_view text) override { put(QString::fromUtf8(text.data(), qsizetype(text.size()))); }
+    void word(std::string_view ascii) override { put(QString::fromLatin1(ascii.data(), qsizetype(ascii.size()))); }
+    void number(double value) override { put(numberText(value, m_regional.decimalSeparator)); }
+    void date(double serial, bool date1904) override { put(dateText(serial, date1904, m_regional)); }
+    void time(double serial) override { put(timeText(serial, m_regional)); }
+    int pieces = 0;
+    QString text;
+
+private:
+    void put(const QString &piece)
+    {
+        ++pieces;
+        text = piece;
+    }
+    const RegionalSettings &m_regional;
+};
+
+} // namespace
+
 class TestCellText : public QObject {
     Q_OBJECT
 private slots:
@@ -335,8 +360,14 @@ void TestCellText::cells()
     cell.number = number;
     cell.text = book.addString(text);
     cell.style = book.addStyle(format);
-    QCOMPARE(cellText(book, cell, {u',', "dd.MM.yyyy", "HH:mm:ss"}), expected);
+    const RegionalSettings regional{u',', "dd.MM.yyyy", "HH:mm:ss"};
+    QCOMPARE(cellText(book, cell, regional), expected);
     QCOMPARE(cellText(book, std::nullopt, {}), QString());
+    // A writer of the text (the invoice document's) gets it in one piece.
+    CountingSink sink(regional);
+    writeCellText(book, cell, sink);
+    QCOMPARE(sink.pieces, 1);
+    QCOMPARE(sink.text, expected);
 }
 
 void TestCellText::strftimePatterns_data()

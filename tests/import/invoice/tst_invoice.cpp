@@ -2,6 +2,9 @@
 #include "failure.h"
 #include "invoice.h"
 #include "invoicefixture.h"
+#include "invoicejson.h"
+#include "invoiceoracle.h"
+#include "unicodetext.h"
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
@@ -24,9 +27,15 @@ namespace {
 
 const RegionalSettings kRegional{u',', QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
+// The program's document of a written workbook of those cells.
 QString documentOf(const InvoiceCells &cells)
 {
-    return invoiceJson(readInvoice(readXlsx(invoiceWorkbook(cells)), kRegional));
+    return QString::fromUtf8(invoiceDocument(readXlsx(invoiceWorkbook(cells)), kRegional));
+}
+
+QJsonObject parsed(const QString &document)
+{
+    return QJsonDocument::fromJson(document.toUtf8()).object();
 }
 
 // Texts that need every kind of care in the document, none of them the
@@ -203,6 +212,7 @@ void TestInvoice::checks()
     else
         cells.remove(cell);
     QCOMPARE(failureOf([&] { documentOf(cells); }), expected);
+    QCOMPARE(failureOf([&] { oracleInvoice(readXlsx(invoiceWorkbook(cells)), kRegional); }), expected);
 }
 
 void TestInvoice::lines_data()
@@ -231,9 +241,11 @@ void TestInvoice::lines()
     QFETCH(InvoiceCells, cells);
     QFETCH(int, lines);
     QFETCH(QString, expectedFragment);
-    const Invoice invoice = readInvoice(readXlsx(invoiceWorkbook(cells)), kRegional);
-    QCOMPARE(int(invoice.poz.size()), lines);
-    QVERIFY2(invoiceJson(invoice).contains(expectedFragment), qPrintable(invoiceJson(invoice)));
+    const Workbook book = readXlsx(invoiceWorkbook(cells));
+    const QString document = QString::fromUtf8(invoiceDocument(book, kRegional));
+    QCOMPARE(parsed(document).value(u"poz").toArray().size(), lines);
+    QVERIFY2(document.contains(expectedFragment), qPrintable(document));
+    QCOMPARE(document, oracleJson(oracleInvoice(book, kRegional)));
 }
 
 void TestInvoice::lineDates_data()
@@ -268,9 +280,10 @@ void TestInvoice::lineDates()
     cell.number = serial;
     cell.style = book.addStyle(format);
     book.sheets[size_t(book.activeSheet)].set(25, 3, cell); // D26
-    const Invoice invoice = readInvoice(book, kRegional);
-    QCOMPARE(invoice.poz.size(), size_t(2));
-    QCOMPARE(invoice.poz[0].data_sf_tour, expected);
+    const QJsonArray lines = parsed(QString::fromUtf8(invoiceDocument(book, kRegional))).value(u"poz").toArray();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].toObject().value(u"data_sf_tour").toString(), expected);
+    QCOMPARE(oracleInvoice(book, kRegional).poz[0].data_sf_tour, expected);
 }
 
 void TestInvoice::thirdSheetActiveIsRead()
@@ -286,24 +299,30 @@ void TestInvoice::thirdSheetActiveIsRead()
         worksheet_write_string(ws, 25, 0, "Grand TOTAL", nullptr);
         worksheet_activate(ws);
     });
-    QCOMPARE(readInvoice(readXlsx(bytes), kRegional).nrFact, QString("N"));
+    const Workbook book = readXlsx(bytes);
+    QCOMPARE(parsed(QString::fromUtf8(invoiceDocument(book, kRegional))).value(u"nrFact").toString(), QString("N"));
+    QCOMPARE(oracleInvoice(book, kRegional).nrFact, QString("N"));
 }
 
 void TestInvoice::clearedViewFailsAtTheFiscalCode()
 {
-    QCOMPARE(failureOf([] { readInvoice(Workbook{}, kRegional); }),
-             QString("factura nu contine codul fiscal \"Vintra\"=4417209583"));
-    QCOMPARE(failureOf([] { readInvoice(Workbook::initial(), kRegional); }),
-             QString("factura nu contine codul fiscal \"Vintra\"=4417209583"));
+    const QString message = QStringLiteral("factura nu contine codul fiscal \"Vintra\"=4417209583");
+    QCOMPARE(failureOf([] { invoiceDocument(Workbook{}, kRegional); }), message);
+    QCOMPARE(failureOf([] { invoiceDocument(Workbook::initial(), kRegional); }), message);
+    QCOMPARE(failureOf([] { oracleInvoice(Workbook{}, kRegional); }), message);
+    QCOMPARE(failureOf([] { oracleInvoice(Workbook::initial(), kRegional); }), message);
 }
 
 void TestInvoice::exampleDocument()
 {
-    Invoice invoice{"4417209583", "X", "D", "N", {{"R", "C", "A/B", "T", "12,5"}}};
-    QCOMPARE(
-        invoiceJson(invoice),
-        QString(
-            R"({"cuiVintra":"4417209583","cuiEu":"X","dataFact":"D","nrFact":"N","poz":[{"com_int":"R","client":"C","tour":"A\/B","data_sf_tour":"T","pret":"12,5"}]})"));
+    const QString example(
+        R"({"cuiVintra":"4417209583","cuiEu":"X","dataFact":"D","nrFact":"N","poz":[{"com_int":"R","client":"C","tour":"A\/B","data_sf_tour":"T","pret":"12,5"}]})");
+    const InvoiceCells cells{{"A8", "4417209583"},  {"A17", "X"}, {"A25", "Reservation №"}, {"B22", "N"}, {"B23", "D"},
+                             {"A26", "R"},          {"B26", "C"}, {"C26", "A/B"},           {"D26", "T"}, {"E26", 12.5},
+                             {"A27", "Grand TOTAL"}};
+    QCOMPARE(documentOf(cells), example);
+    const Invoice invoice{"4417209583", "X", "D", "N", {{"R", "C", "A/B", "T", "12,5"}}};
+    QCOMPARE(oracleJson(invoice), example);
 }
 
 void TestInvoice::jsonEscapes_data()
@@ -336,9 +355,15 @@ void TestInvoice::jsonEscapes()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QString out;
-    appendJsonString(out, text);
-    QCOMPARE(out, expected);
+    JsonWriter fromUtf16;
+    fromUtf16.string(text);
+    QCOMPARE(QString::fromUtf8(fromUtf16.take()), expected);
+    // The same text as the workbook's pool holds it, in UTF-8.
+    const QByteArray utf8 = withoutLoneSurrogates(text).toUtf8();
+    JsonWriter fromUtf8;
+    fromUtf8.string(std::string_view(utf8.constData(), size_t(utf8.size())));
+    QCOMPARE(QString::fromUtf8(fromUtf8.take()), expected);
+    QCOMPARE(oracleJsonString(text), expected);
 }
 
 void TestInvoice::prefixRemoval_data()
@@ -394,7 +419,7 @@ void TestInvoice::borderedEmptyCells()
     }
     auto document = [](const QByteArray &package) {
         try {
-            return invoiceJson(readInvoice(readXlsx(package), kRegional));
+            return QString::fromUtf8(invoiceDocument(readXlsx(package), kRegional));
         } catch (const std::exception &e) {
             return QStringLiteral("error: ") + exceptionMessage(e);
         }
@@ -420,7 +445,7 @@ void TestInvoice::documentFromTheSheet_data()
 }
 
 // The document written straight from the sheet is, byte for byte, the one
-// of the invoice read into texts.
+// of the tests' own reading: the invoice read into texts, then written.
 void TestInvoice::documentFromTheSheet()
 {
     QFETCH(QChar, separator);
@@ -432,7 +457,7 @@ void TestInvoice::documentFromTheSheet()
     regional.longTime = longTime;
     const Workbook book = oddInvoice();
 
-    const QByteArray expected = invoiceJson(readInvoice(book, regional)).toUtf8();
+    const QByteArray expected = oracleJson(oracleInvoice(book, regional)).toUtf8();
     const QByteArray document = invoiceDocument(book, regional);
     QVERIFY2(document == expected, firstDifference(document, expected).constData());
 
@@ -488,7 +513,7 @@ void TestInvoice::documentFromTheSheetChecks()
     QFETCH(QString, message);
     const Workbook book = readXlsx(invoiceWorkbook(cells));
     QCOMPARE(failureOf([&] { invoiceDocument(book, kRegional); }), message);
-    QCOMPARE(failureOf([&] { readInvoice(book, kRegional); }), message);
+    QCOMPARE(failureOf([&] { oracleInvoice(book, kRegional); }), message);
 }
 
 QTEST_APPLESS_MAIN(TestInvoice)

@@ -1,6 +1,7 @@
 #include "invoice.h"
 #include "invoicefixture.h"
 #include "invoicemarks.h"
+#include "invoiceoracle.h"
 #include "xlsxreader.h"
 
 #include <QTest>
@@ -60,13 +61,13 @@ void TestInvoiceMarks::agreesWithReading()
     const InvoiceMarks marks = InvoiceMarks::find(book, kRegional);
     if (totalRow == 0) {
         QVERIFY(!marks.totalRow());
-        QVERIFY_THROWS_EXCEPTION(std::exception, readInvoice(book, kRegional));
+        QVERIFY_THROWS_EXCEPTION(std::exception, oracleInvoice(book, kRegional));
         QCOMPARE(marks.lineCount(), 0u);
         return;
     }
     QCOMPARE(marks.totalRow(), std::optional<std::uint32_t>(std::uint32_t(totalRow - 1)));
     // The lines marked are the lines Importa collects.
-    QCOMPARE(int(marks.lineCount()), int(readInvoice(book, kRegional).poz.size()));
+    QCOMPARE(int(marks.lineCount()), int(oracleInvoice(book, kRegional).poz.size()));
 }
 
 void TestInvoiceMarks::positions_data()

@@ -2,8 +2,8 @@
 #include "celleditor.h"
 #include "dmcon.h"
 #include "errordisplay.h"
-#include "invoice.h"
 #include "invoicefixture.h"
+#include "invoiceoracle.h"
 #include "spreadsheetview.h"
 #include "testservers.h"
 #include "tfimportfactvintra.h"
@@ -308,7 +308,7 @@ void TestSubmission::documentReachesTheFunction()
     QCOMPARE(logLines(), (QStringList{"Factura s-a importat", "Factura s-a importat"}));
     QCOMPARE(m_shown, QStringList());
     QVERIFY(!dmCon->conTavo.connected());
-    const QString expected = invoiceJson(readInvoice(readXlsx(invoiceWorkbook(validInvoice())), kRegional));
+    const QString expected = oracleJson(oracleInvoice(readXlsx(invoiceWorkbook(validInvoice())), kRegional));
     QVERIFY(expected.contains(u"Ștefănescu"));
     QCOMPARE(adminQuery(m_server, m_recordDb, "select emitent from received order by n"),
              (QStringList{"ana Ștefan", "ana Ștefan"}));
@@ -412,7 +412,7 @@ void TestSubmission::cellTextsReachTheServerAsData()
     m_window->LoadWorkbook(path);
     press();
     QCOMPARE(logLines(), QStringList{"Factura s-a importat"});
-    const QString expected = invoiceJson(readInvoice(readXlsx(invoiceWorkbook(cells)), kRegional));
+    const QString expected = oracleJson(oracleInvoice(readXlsx(invoiceWorkbook(cells)), kRegional));
     QCOMPARE(adminQuery(m_server, m_recordDb, "select doc from received"), QStringList{expected});
     QCOMPARE(adminQuery(m_server, m_recordDb, "select doc::json->>'nrFact' from received"),
              QStringList{"F'1'); delete from received; --"});

@@ -2,7 +2,7 @@
 #include "celleditor.h"
 #include "dmcon.h"
 #include "errordisplay.h"
-#include "invoice.h"
+#include "invoiceoracle.h"
 #include "spreadsheetview.h"
 #include "tfimportfactvintra.h"
 #include "xlsxfixtures.h"
@@ -494,7 +494,7 @@ void TestImportWindow::sampleInvoiceShowsFormattedPrices()
     // What the grid draws in the column as the supplier sized it.
     QCOMPARE(static_cast<SheetGrid *>(view->table())->fittedText(25, 4), QString("1.234,50 EUR"));
     QCOMPARE(price.data(Qt::EditRole).toString(), QString("1234,5"));
-    const Invoice invoice = readInvoice(view->workbook(), view->model().regionalSettings());
+    const Invoice invoice = oracleInvoice(view->workbook(), view->model().regionalSettings());
     QCOMPARE(invoice.poz.size(), size_t(12));
     QCOMPARE(invoice.poz[0].pret, QString("1234,5"));
     QCOMPARE(invoice.poz[1].pret, QString("899,9"));

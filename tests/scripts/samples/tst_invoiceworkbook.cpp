@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "failure.h"
 #include "invoice.h"
+#include "invoiceoracle.h"
 #include "invoiceworkbook.h"
 #include "xlsxreader.h"
 
@@ -94,7 +95,8 @@ void TestInvoiceWorkbook::layout()
     invoice.captions = captions;
     const Workbook book = written(invoice);
 
-    const Invoice read = readInvoice(book, kRegional);
+    const test::Invoice read = test::oracleInvoice(book, kRegional);
+    QCOMPARE(QString::fromUtf8(invoiceDocument(book, kRegional)), test::oracleJson(read));
     QCOMPARE(read.cuiVintra, QStringLiteral("4417209583"));
     QCOMPARE(read.cuiEu, QStringLiteral("RO1234567"));
     QCOMPARE(read.nrFact, QStringLiteral("F-7"));
@@ -148,7 +150,8 @@ void TestInvoiceWorkbook::extraCells()
     QCOMPARE(textAt(book, 0, 1), QStringLiteral("before"));
     QCOMPARE(textAt(book, 25, 5), QStringLiteral("beside a line"));
     QCOMPARE(textAt(book, 25, 0), QStringLiteral("R-1"));
-    const Invoice read = readInvoice(book, kRegional);
+    const test::Invoice read = test::oracleInvoice(book, kRegional);
+    QCOMPARE(QString::fromUtf8(invoiceDocument(book, kRegional)), test::oracleJson(read));
     QCOMPARE(read.cuiVintra, QStringLiteral("4417209583"));
     QCOMPARE(read.nrFact, QStringLiteral("last"));
     QCOMPARE(read.poz.size(), size_t(2));
