@@ -34,11 +34,6 @@ constexpr ThemeColors kOfficeTheme = {
 
 constexpr double kHlsMax = 255;
 
-bool isTrue(const char *v)
-{
-    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
