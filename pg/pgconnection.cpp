@@ -76,6 +76,49 @@ std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds sp
     return std::chrono::steady_clock::now() + span;
 }
 
+// How a connection's start-up ended: connected, failed in `phase` (the
+// step libpq was at), or cut off at the deadline.
+struct StartUp {
+    bool connected = false;
+    bool timedOut = false;
+    ConnStatusType phase = CONNECTION_STARTED;
+};
+
+// Polls the start-up of `conn` until it connects, fails or reaches `deadline`.
+StartUp driveStartUp(PGconn *conn, std::chrono::steady_clock::time_point deadline)
+{
+    StartUp result;
+    PostgresPollingStatusType poll = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    for (;;) {
+        if (poll == PGRES_POLLING_OK) {
+            result.connected = true;
+            return result;
+        }
+        if (poll == PGRES_POLLING_FAILED)
+            return result;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            return result;
+        }
+        pollfd wait{};
+        wait.fd = PQsocket(conn);
+        wait.events = poll == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+#ifdef _WIN32
+        const int ready = WSAPoll(&wait, 1, static_cast<int>(left.count()));
+#else
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+#endif
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue; // the deadline check above ends the wait
+        result.phase = PQstatus(conn);
+        poll = PQconnectPoll(conn);
+    }
+}
+
 } // namespace
 
 struct PgConnection::Attempt {
@@ -187,7 +230,7 @@ void PgConnection::connect()
     m_conn = std::move(result.conn);
 }
 
-PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const char *libpqSslMode)
+pg::Conn PgConnection::startConnection(const QByteArray &hostAddress, const char *libpqSslMode) const
 {
     const QByteArray host = m_server.toUtf8();
     const QByteArray port = QByteArray::number(m_port);
@@ -255,9 +298,14 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
                             "any",
                             "1",
                             nullptr};
+    // libpq copies the values: they need not outlive the call.
+    return pg::Conn(PQconnectStartParams(keys, values, 0));
+}
 
+PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const char *libpqSslMode)
+{
     Attempt result;
-    result.conn.reset(PQconnectStartParams(keys, values, 0));
+    result.conn = startConnection(hostAddress, libpqSslMode);
     PGconn *conn = result.conn.get();
     if (!conn) {
         result.message = QStringLiteral("Out of memory while connecting to %1").arg(hostPortText());
@@ -267,43 +315,28 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
     // block in the text whatever the language of the severity word.
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
 
-    const auto deadline = deadlineAfter(m_connectTimeout);
-    ConnStatusType phase = CONNECTION_STARTED;
-    PostgresPollingStatusType poll = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-    for (;;) {
-        if (poll == PGRES_POLLING_OK) {
-            result.outcome = Attempt::Outcome::Connected;
-            return result;
-        }
-        if (poll == PGRES_POLLING_FAILED)
-            break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.outcome = Attempt::Outcome::TimedOut;
-            result.message = QStringLiteral("Connection to %1 timed out after %2 seconds")
-                                 .arg(hostPortText())
-                                 .arg(m_connectTimeout.count() / 1000.0);
-            result.conn.reset();
-            return result;
-        }
-        pollfd wait{};
-        wait.fd = PQsocket(conn);
-        wait.events = poll == PGRES_POLLING_READING ? POLLIN : POLLOUT;
-#ifdef _WIN32
-        const int ready = WSAPoll(&wait, 1, static_cast<int>(left.count()));
-#else
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-#endif
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0)
-            continue; // the deadline check above ends the wait
-        phase = PQstatus(conn);
-        poll = PQconnectPoll(conn);
+    const StartUp startUp = driveStartUp(conn, deadlineAfter(m_connectTimeout));
+    if (startUp.connected) {
+        result.outcome = Attempt::Outcome::Connected;
+        return result;
     }
+    if (startUp.timedOut) {
+        result.outcome = Attempt::Outcome::TimedOut;
+        result.message = QStringLiteral("Connection to %1 timed out after %2 seconds")
+                             .arg(hostPortText())
+                             .arg(m_connectTimeout.count() / 1000.0);
+    } else {
+        describeFailure(result, startUp.phase);
+    }
+    result.conn.reset();
+    return result;
+}
 
-    const char *libpqMessage = PQerrorMessage(conn);
+// The outcome and message of a start-up that failed in `phase`, the step
+// libpq had reached.
+void PgConnection::describeFailure(Attempt &result, ConnStatusType phase) const
+{
+    const char *libpqMessage = PQerrorMessage(result.conn.get());
     switch (phase) {
     case CONNECTION_SSL_STARTUP:
         result.outcome = Attempt::Outcome::SslDeclined;
@@ -323,8 +356,6 @@ PgConnection::Attempt PgConnection::attempt(const QByteArray &hostAddress, const
             result.message = QStringLiteral("Connection to %1 failed: %2").arg(hostPortText(), libpqText(libpqMessage));
         break;
     }
-    result.conn.reset();
-    return result;
 }
 
 pg::Result PgConnection::execute(const QString &sql, const std::vector<std::optional<QString>> &params,

@@ -82,7 +82,9 @@ private:
     void acquire();
     void release();
     void connect();
+    pg::Conn startConnection(const QByteArray &hostAddress, const char *libpqSslMode) const;
     Attempt attempt(const QByteArray &hostAddress, const char *libpqSslMode);
+    void describeFailure(Attempt &result, ConnStatusType phase) const;
     QString hostPortText() const;
 
     QString m_name;

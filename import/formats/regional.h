@@ -56,6 +56,31 @@ struct RegionalSettings {
     static RegionalSettings fromSystem();
 };
 
+// The platform's keys of the calendar's names: the months (January first)
+// and the days of the week (Sunday first), in full and abbreviated.
+template <typename Key>
+struct CalendarNameKeys {
+    Key months[12];
+    Key abbreviatedMonths[12];
+    Key days[7];
+    Key abbreviatedDays[7];
+};
+
+// Reads the names of the months and days into `r`: `read(key, into)` sets
+// `into` to the platform's name for `key`, or leaves it as it is.
+template <typename Key, typename Read>
+void readCalendarNames(RegionalSettings &r, const CalendarNameKeys<Key> &keys, Read read)
+{
+    for (qsizetype i = 0; i < 12; ++i) {
+        read(keys.months[i], r.monthNames[i]);
+        read(keys.abbreviatedMonths[i], r.abbreviatedMonthNames[i]);
+    }
+    for (qsizetype i = 0; i < 7; ++i) {
+        read(keys.days[i], r.dayNames[i]);
+        read(keys.abbreviatedDays[i], r.abbreviatedDayNames[i]);
+    }
+}
+
 // The separators a short date and a long time pattern put between their
 // fields: the first character outside letters and quoted text ('/' and ':'
 // when the pattern has none).

@@ -99,20 +99,13 @@ RegionalSettings RegionalSettings::fromSystem()
             if (!text.isEmpty())
                 into = text;
         };
-        static const nl_item months[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
-                                           MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-        static const nl_item shortMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
-                                                ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-        static const nl_item days[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7}; // DAY_1 is Sunday
-        static const nl_item shortDays[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
-        for (int i = 0; i < 12; ++i) {
-            name(months[i], r.monthNames[i]);
-            name(shortMonths[i], r.abbreviatedMonthNames[i]);
-        }
-        for (int i = 0; i < 7; ++i) {
-            name(days[i], r.dayNames[i]);
-            name(shortDays[i], r.abbreviatedDayNames[i]);
-        }
+        static const CalendarNameKeys<nl_item> keys = {
+            {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12},
+            {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6, ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11,
+             ABMON_12},
+            {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7}, // DAY_1 is Sunday
+            {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7}};
+        readCalendarNames(r, keys, name);
         // Locales with a 24-hour clock have no designators: the defaults stay.
         name(AM_STR, r.amDesignator);
         name(PM_STR, r.pmDesignator);

@@ -1,6 +1,7 @@
 #include "jsonlexer.h"
 
 #include "errors.h"
+#include "unicodetext.h"
 
 #include <algorithm>
 
@@ -85,14 +86,10 @@ unsigned char JsonLexer::byteAt(qint64 i) const
 
 int JsonLexer::hexDigit(qint64 i) const
 {
-    const unsigned char c = byteAt(i);
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    throwInvalidJsonStorage(i + 1);
+    const int d = wifv::hexDigit(char(byteAt(i)));
+    if (d < 0)
+        throwInvalidJsonStorage(i + 1);
+    return d;
 }
 
 unsigned JsonLexer::continuation(qint64 i) const

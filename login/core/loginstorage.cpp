@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "jsonlexer.h"
+#include "unicodetext.h"
 
 #include <QStringList>
 
@@ -50,16 +51,8 @@ void appendText(QByteArray &out, const QString &text)
             out += "\\u00";
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else if (c < 128) {
-            out += char(c);
-        } else if (c < 2048) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
         } else {
-            // Each UTF-16 unit on its own, a surrogate included.
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            appendUtf8(out, c); // each UTF-16 unit on its own, a surrogate included
         }
     }
     out += '"';

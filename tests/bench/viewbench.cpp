@@ -30,6 +30,7 @@
 #include "errordisplay.h"
 #include "longlivedobjects.h"
 #include "pgenvironment.h"
+#include "procstatus.h"
 #include "spreadsheetview.h"
 #include "startup.h"
 #include "tfimportfactvintra.h"
@@ -51,7 +52,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,17 +71,7 @@ double since(Clock::time_point start)
 
 double statusMiB(const char *field)
 {
-#ifdef __linux__
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return double(std::atol(line.c_str() + n + 1)) / 1024.0;
-#else
-    (void)field; // the process's figures are read from Linux's /proc only
-#endif
-    return 0;
+    return double(wifv::bench::statusKiB(field)) / 1024.0;
 }
 
 // What the program holds on the heap, in MiB: allocated and not yet freed

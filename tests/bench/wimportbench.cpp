@@ -36,6 +36,7 @@
 #include "invoiceworkbook.h"
 #include "pgconnection.h"
 #include "pgquery.h"
+#include "procstatus.h"
 #include "regional.h"
 #include "submission.h"
 #include "workbookmodel.h"
@@ -58,6 +59,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using wifv::bench::statusKiB;
 
 namespace {
 
@@ -176,21 +179,6 @@ void importaPass(const wifv::WorkbookModel &model, Submission &submission)
 }
 
 // --- measuring ------------------------------------------------------------------
-
-long statusKiB(const char *field)
-{
-#ifdef __linux__
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::atol(line.c_str() + n + 1);
-#else
-    (void)field; // the process's figures are read from Linux's /proc only
-#endif
-    return 0;
-}
 
 // Hands freed heap memory back to the system, then lowers the high-water
 // mark to what is resident now (Linux 4.0 and later), so each stage's peak is

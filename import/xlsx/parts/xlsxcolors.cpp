@@ -1,5 +1,6 @@
 #include "xlsxcolors.h"
 
+#include "unicodetext.h"
 #include "xlsxvalues.h"
 
 #include <algorithm>
@@ -33,22 +34,6 @@ constexpr ThemeColors kOfficeTheme = {
 };
 
 constexpr double kHlsMax = 255;
-
-bool isTrue(const char *v)
-{
-    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 struct Hls {
     double h, l, s; // 0..1 each

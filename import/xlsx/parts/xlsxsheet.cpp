@@ -1,15 +1,14 @@
 #include "xlsxsheet.h"
 
 #include "workbook.h"
+#include "xlsxsheetlayout.h"
 #include "xlsxstyles.h"
 #include "xlsxvalues.h"
 #include "xlsxxml.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace wifv::xlsx {
@@ -72,80 +71,6 @@ ValueType valueType(const char *t)
     return ValueType::Number;
 }
 
-bool isTrue(const char *v)
-{
-    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
-}
-
-// A measure such as a width or a height: none when it is no number or
-// negative; clamped to `most`.
-std::optional<double> measure(const char *v, double most)
-{
-    const auto n = v ? parseNumber(v) : std::nullopt;
-    if (!n || !std::isfinite(*n) || *n < 0)
-        return std::nullopt;
-    return std::min(*n, most);
-}
-
-// The widest column the programs allow, in characters, and the tallest row, in points.
-constexpr double kWidestColumn = 255;
-constexpr double kTallestRow = 409;
-
-// A merged area's reference "A1:C2" (dollar signs allowed); none when it
-// is malformed or names a single cell, which merges nothing.
-std::optional<CellRange> parseMerge(std::string_view ref)
-{
-    std::string text;
-    for (char c : ref)
-        if (c != '$')
-            text += c;
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    text[colon] = '\0';
-    std::uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    if (!parseReference(text.c_str(), r1, c1) || !parseReference(text.c_str() + colon + 1, r2, c2))
-        return std::nullopt;
-    const CellRange range{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-    if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)
-        return std::nullopt;
-    return range;
-}
-
-// Orders column spans by their first column and cuts what a later span
-// repeats of an earlier one, so the spans never overlap.
-void orderColumns(std::vector<ColumnSpan> &columns)
-{
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const ColumnSpan &a, const ColumnSpan &b) { return a.first < b.first; });
-    std::vector<ColumnSpan> out;
-    out.reserve(columns.size());
-    for (ColumnSpan span : columns) {
-        if (!out.empty() && span.first <= out.back().last) {
-            if (span.last <= out.back().last)
-                continue;
-            span.first = out.back().last + 1;
-        }
-        out.push_back(span);
-    }
-    columns.swap(out);
-}
-
-// Orders row entries by row, the last entry of a row given twice winning.
-void orderRows(std::vector<RowFormat> &rows)
-{
-    std::stable_sort(rows.begin(), rows.end(), [](const RowFormat &x, const RowFormat &y) { return x.row < y.row; });
-    std::vector<RowFormat> out;
-    out.reserve(rows.size());
-    for (const RowFormat &r : rows) {
-        if (!out.empty() && out.back().row == r.row)
-            out.back() = r;
-        else
-            out.push_back(r);
-    }
-    rows.swap(out);
-}
-
 bool blank(std::string_view s)
 {
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -172,16 +97,16 @@ public:
           m_budget(budget),
           m_cellLimit(budget.cellsLeft()),
           m_styles(styles.cellFormats),
-          m_palette(styles.palette),
           m_defaultFormat(styles.defaultFormat()),
-          m_part(part)
+          m_part(part),
+          m_layout(sheet.layout, styles)
     {}
 
     void parse(const Package &package)
     {
         XmlParse<SheetReader>(*this).run(package, m_part);
         m_sheet.finish();
-        finishLayout();
+        m_layout.finish();
         m_budget.cellsRead(m_sheet.cellCount());
     }
 
@@ -213,7 +138,7 @@ public:
         } else if (name == "rPh") {
             ++m_phonetic;
         } else {
-            layoutElement(name, a);
+            m_layout.start(name, a);
         }
     }
     void end(std::string_view name)
@@ -233,8 +158,8 @@ public:
             m_inInline = false;
         } else if (name == "rPh") {
             --m_phonetic;
-        } else if (name == "sheetView") {
-            m_inFirstView = false; // a pane of a custom view is not the sheet's
+        } else {
+            m_layout.end(name);
         }
     }
 
@@ -266,148 +191,7 @@ private:
         }
         m_nextColumn = 0;
         m_rowSeen = true;
-        rowFormat(a);
-    }
-
-    // --- the sheet's layout ------------------------------------------------
-
-    void layoutElement(std::string_view name, Attributes a)
-    {
-        SheetLayout &layout = m_sheet.layout;
-        if (name == "mergeCell") {
-            if (const char *ref = attribute(a, "ref"))
-                if (const auto range = parseMerge(ref)) // a malformed area is passed over
-                    layout.merges.push_back(*range);
-        } else if (name == "col") {
-            column(a);
-        } else if (name == "sheetFormatPr") {
-            if (const auto w = measure(attribute(a, "defaultColWidth"), kWidestColumn))
-                layout.defaultColumnWidth = *w;
-            if (const auto w = measure(attribute(a, "baseColWidth"), kWidestColumn))
-                layout.baseColumnWidth = *w;
-            if (const auto h = measure(attribute(a, "defaultRowHeight"), kTallestRow))
-                layout.defaultRowHeight = *h;
-        } else if (name == "sheetView") {
-            m_inFirstView = !m_viewSeen; // the first view is the one shown
-            m_viewSeen = true;
-            if (m_inFirstView) {
-                const char *grid = attribute(a, "showGridLines");
-                layout.showGridLines = !grid || isTrue(grid);
-            }
-        } else if (name == "pane" && m_inFirstView) {
-            const char *state = attribute(a, "state");
-            if (state && (std::string_view(state) == "frozen" || std::string_view(state) == "frozenSplit")) {
-                const auto x = measure(attribute(a, "xSplit"), kSheetColumns - 1);
-                const auto y = measure(attribute(a, "ySplit"), kSheetRows - 1);
-                layout.frozenColumns = std::uint32_t(x.value_or(0));
-                layout.frozenRows = std::uint32_t(y.value_or(0));
-            }
-            m_inFirstView = false;
-        } else if (name == "tabColor") {
-            layout.tabColor = m_palette.resolve(parseColor(a));
-        }
-    }
-
-    // The workbook style an s attribute names; none when it names no format.
-    std::optional<std::uint16_t> styleOf(const char *s) const
-    {
-        const auto index = s ? parseIndex(s) : std::nullopt;
-        if (!index)
-            return std::nullopt;
-        if (*index < m_styles.size())
-            return m_styles[*index];
-        return std::nullopt;
-    }
-
-    void column(Attributes a)
-    {
-        const char *min = attribute(a, "min");
-        const char *max = attribute(a, "max");
-        const auto first = min ? parseIndex(min) : std::nullopt;
-        auto last = max ? parseIndex(max) : std::nullopt;
-        if (!first || !last || *first < 1 || *first > kSheetColumns || *last < *first)
-            return; // names no column: passed over
-        ColumnSpan span;
-        span.first = *first - 1;
-        span.last = std::min(*last, kSheetColumns) - 1;
-        span.width = measure(attribute(a, "width"), kWidestColumn);
-        span.hidden = isTrue(attribute(a, "hidden"));
-        span.style = styleOf(attribute(a, "style")).value_or(m_defaultFormat);
-        std::vector<ColumnSpan> &columns = m_sheet.layout.columns;
-        if (!columns.empty() && span.first <= columns.back().last)
-            m_columnsOrdered = false;
-        columns.push_back(span);
-        // Spans that do not overlap are at most one per column: a part that
-        // repeats them is cut down as it goes, to keep memory bounded.
-        if (columns.size() >= 2 * size_t(kSheetColumns)) {
-            orderColumns(columns);
-            m_columnsOrdered = true;
-        }
-    }
-
-    // A row's height, visibility and format, kept when one differs from the default.
-    void rowFormat(Attributes a)
-    {
-        const SheetLayout &layout = m_sheet.layout;
-        RowFormat format;
-        format.row = m_row;
-        if (const auto ht = measure(attribute(a, "ht"), kTallestRow); ht && *ht != layout.defaultRowHeight)
-            format.height = ht;
-        format.hidden = isTrue(attribute(a, "hidden"));
-        if (isTrue(attribute(a, "customFormat")))
-            format.style = styleOf(attribute(a, "s"));
-        m_rowStyle = format.style;
-        if (!format.height && !format.hidden && !format.style)
-            return;
-        std::vector<RowFormat> &rows = m_sheet.layout.rows;
-        if (!rows.empty() && rows.back().row >= format.row)
-            m_rowsOrdered = false;
-        rows.push_back(format);
-        // Rows given again and again are cut down as they come, as column
-        // spans are: at most one entry per row is kept.
-        if (!m_rowsOrdered && rows.size() >= 2 * size_t(kSheetRows)) {
-            orderRows(rows);
-            m_rowsOrdered = true;
-        }
-    }
-
-    // The style an empty cell shows without one of its own: its row's, its
-    // column's (the spans ordered first, as the view takes them), or the
-    // default.
-    std::uint16_t inheritedStyle(std::uint32_t row, std::uint32_t column)
-    {
-        if (m_rowStyle && row == m_row)
-            return *m_rowStyle;
-        std::vector<ColumnSpan> &columns = m_sheet.layout.columns;
-        if (!m_columnsOrdered) {
-            orderColumns(columns);
-            m_columnsOrdered = true;
-        }
-        auto it = std::upper_bound(columns.begin(), columns.end(), column,
-                                   [](std::uint32_t c, const ColumnSpan &s) { return c < s.first; });
-        if (it != columns.begin() && column <= std::prev(it)->last)
-            return std::prev(it)->style;
-        return m_defaultFormat;
-    }
-
-    void finishLayout()
-    {
-        SheetLayout &layout = m_sheet.layout;
-        layout.defaultStyle = m_defaultFormat;
-        if (!m_columnsOrdered)
-            orderColumns(layout.columns);
-        if (!m_rowsOrdered)
-            orderRows(layout.rows);
-        // Ordered, an area given twice kept once.
-        const auto corners = [](const CellRange &m) {
-            return std::tuple(m.firstRow, m.firstColumn, m.lastRow, m.lastColumn);
-        };
-        std::sort(layout.merges.begin(), layout.merges.end(),
-                  [&](const CellRange &x, const CellRange &y) { return corners(x) < corners(y); });
-        layout.merges.erase(
-            std::unique(layout.merges.begin(), layout.merges.end(),
-                        [&](const CellRange &x, const CellRange &y) { return corners(x) == corners(y); }),
-            layout.merges.end());
+        m_layout.row(m_row, a);
     }
 
     void startCell(Attributes a)
@@ -572,7 +356,7 @@ private:
                                                                        : plainValue(cell);
         // A cell without a value is kept, empty, only for a style other than
         // what its row or column gives it: its fill and borders show.
-        if (!valued && cell.style == inheritedStyle(m_cellRow, m_cellColumn))
+        if (!valued && cell.style == m_layout.inheritedStyle(m_cellRow, m_cellColumn))
             return;
         if (m_sheet.cellCount() >= m_cellLimit)
             m_budget.tooManyCells();
@@ -588,9 +372,9 @@ private:
     size_t m_cellLimit; // what this sheet may still hold
     TextTable m_texts{m_book.strings};
     const std::vector<std::uint16_t> &m_styles;
-    const Palette &m_palette;
     std::uint16_t m_defaultFormat;
     QString m_part;
+    SheetLayoutReader m_layout;
 
     std::uint32_t m_row = 0;
     bool m_rowSeen = false;
@@ -601,10 +385,6 @@ private:
     bool m_hasValue = false, m_hasFormula = false, m_hasInline = false, m_inInline = false, m_collect = false;
     int m_phonetic = 0;
     std::string m_text, m_value;
-
-    std::optional<std::uint16_t> m_rowStyle; // the current row's format (customFormat)
-    bool m_columnsOrdered = true, m_rowsOrdered = true;
-    bool m_viewSeen = false, m_inFirstView = false;
 };
 
 } // namespace

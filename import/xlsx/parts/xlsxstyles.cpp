@@ -16,11 +16,6 @@ namespace wifv::xlsx {
 
 namespace {
 
-bool isTrue(const char *v)
-{
-    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
-}
-
 // An on/off element such as <b/>: on unless its val says otherwise.
 bool flag(Attributes a)
 {

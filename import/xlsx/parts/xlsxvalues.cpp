@@ -1,30 +1,13 @@
 #include "xlsxvalues.h"
 
+#include "unicodetext.h"
+
 #include <QDate>
 #include <QStringList>
 
 namespace wifv::xlsx {
 
 namespace {
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 // The hex value of the _xHHHH_ escape at `i`, if one stands there.
 std::optional<char16_t> escapeAt(std::string_view s, size_t i)

@@ -65,6 +65,13 @@ inline std::optional<std::uint32_t> parseIndex(std::string_view text)
     return std::uint32_t(*v);
 }
 
+// An on/off attribute's value: on for "1" or "true", off for anything else
+// and for a missing attribute (a null pointer).
+inline bool isTrue(const char *v)
+{
+    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
+}
+
 // "A1" to 0-based row and column, within A1:XFD1048576.
 inline bool parseReference(const char *ref, std::uint32_t &row, std::uint32_t &column)
 {

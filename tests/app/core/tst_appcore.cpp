@@ -1,9 +1,11 @@
 #include "apptitle.h"
 #include "errors.h"
+#include "unicodetext.h"
 
 #include <QTest>
 
 #include <stdexcept>
+#include <string>
 
 using namespace wifv;
 
@@ -16,6 +18,10 @@ private slots:
     void fullStop();
     void innermostMessage();
     void abortShowsNothing();
+    void hexDigitValue_data();
+    void hexDigitValue();
+    void utf8Bytes_data();
+    void utf8Bytes();
 };
 
 void TestAppCore::title_data()
@@ -130,6 +136,67 @@ void TestAppCore::innermostMessage()
 void TestAppCore::abortShowsNothing()
 {
     QVERIFY(!errorDisplayText(std::make_exception_ptr(Abort())).has_value());
+}
+
+void TestAppCore::hexDigitValue_data()
+{
+    QTest::addColumn<char>("digit");
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << '0' << 0;
+    QTest::newRow("nine") << '9' << 9;
+    QTest::newRow("small a") << 'a' << 10;
+    QTest::newRow("small f") << 'f' << 15;
+    QTest::newRow("capital A") << 'A' << 10;
+    QTest::newRow("capital F") << 'F' << 15;
+    QTest::newRow("small g") << 'g' << -1;
+    QTest::newRow("capital G") << 'G' << -1;
+    QTest::newRow("slash, before 0") << '/' << -1;
+    QTest::newRow("colon, after 9") << ':' << -1;
+    QTest::newRow("at sign, before A") << '@' << -1;
+    QTest::newRow("backquote, before a") << '`' << -1;
+    QTest::newRow("space") << ' ' << -1;
+    QTest::newRow("byte above ASCII") << char(0xC1) << -1;
+}
+
+void TestAppCore::hexDigitValue()
+{
+    QFETCH(char, digit);
+    QFETCH(int, value);
+    QCOMPARE(hexDigit(digit), value);
+}
+
+void TestAppCore::utf8Bytes_data()
+{
+    QTest::addColumn<uint>("codePoint");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("NUL") << 0u << QByteArray("\0", 1);
+    QTest::newRow("letter") << 0x41u << QByteArray("A");
+    QTest::newRow("last of one byte") << 0x7Fu << QByteArray("\x7F");
+    QTest::newRow("first of two bytes") << 0x80u << QByteArray("\xC2\x80");
+    QTest::newRow("a with breve") << 0x103u << QByteArray("\xC4\x83");
+    QTest::newRow("last of two bytes") << 0x7FFu << QByteArray("\xDF\xBF");
+    QTest::newRow("first of three bytes") << 0x800u << QByteArray("\xE0\xA0\x80");
+    QTest::newRow("euro sign") << 0x20ACu << QByteArray("\xE2\x82\xAC");
+    QTest::newRow("lone high surrogate") << 0xD800u << QByteArray("\xED\xA0\x80");
+    QTest::newRow("lone low surrogate") << 0xDFFFu << QByteArray("\xED\xBF\xBF");
+    QTest::newRow("replacement character") << 0xFFFDu << QByteArray("\xEF\xBF\xBD");
+    QTest::newRow("last of three bytes") << 0xFFFFu << QByteArray("\xEF\xBF\xBF");
+    QTest::newRow("first of four bytes") << 0x10000u << QByteArray("\xF0\x90\x80\x80");
+    QTest::newRow("mathematical bold A") << 0x1D400u << QByteArray("\xF0\x9D\x90\x80");
+    QTest::newRow("last code point") << 0x10FFFFu << QByteArray("\xF4\x8F\xBF\xBF");
+}
+
+// The same bytes whichever container they are appended to, after what it holds.
+void TestAppCore::utf8Bytes()
+{
+    QFETCH(uint, codePoint);
+    QFETCH(QByteArray, bytes);
+    QByteArray array("x");
+    appendUtf8(array, char32_t(codePoint));
+    QCOMPARE(array, "x" + bytes);
+    std::string text("y");
+    appendUtf8(text, char32_t(codePoint));
+    QCOMPARE(QByteArray::fromStdString(text), "y" + bytes);
 }
 
 QTEST_APPLESS_MAIN(TestAppCore)

@@ -20,6 +20,8 @@ private slots:
     void indexes();
     void isoDates_data();
     void isoDates();
+    void onOff_data();
+    void onOff();
 };
 
 void TestXlsxValues::references_data()
@@ -228,6 +230,29 @@ void TestXlsxValues::isoDates()
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(*parsed, serial);
+}
+
+void TestXlsxValues::onOff_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("one") << QByteArray("1") << false << true;
+    QTest::newRow("true") << QByteArray("true") << false << true;
+    QTest::newRow("zero") << QByteArray("0") << false << false;
+    QTest::newRow("false") << QByteArray("false") << false << false;
+    QTest::newRow("capital TRUE") << QByteArray("TRUE") << false << false;
+    QTest::newRow("one with a blank") << QByteArray("1 ") << false << false;
+    QTest::newRow("empty") << QByteArray("") << false << false;
+    QTest::newRow("missing attribute") << QByteArray() << true << false;
+}
+
+void TestXlsxValues::onOff()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, missing);
+    QFETCH(bool, on);
+    QCOMPARE(isTrue(missing ? nullptr : value.constData()), on);
 }
 
 QTEST_APPLESS_MAIN(TestXlsxValues)
