@@ -108,26 +108,6 @@ char *writeJsonUtf8(char *out, std::string_view text)
     return out;
 }
 
-char *writeUtf8(char *out, char32_t c)
-{
-    if (c < 0x80) {
-        *out++ = char(c);
-    } else if (c < 0x800) {
-        *out++ = char(0xC0 | c >> 6);
-        *out++ = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = char(0xE0 | c >> 12);
-        *out++ = char(0x80 | (c >> 6 & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else {
-        *out++ = char(0xF0 | c >> 18);
-        *out++ = char(0x80 | (c >> 12 & 0x3F));
-        *out++ = char(0x80 | (c >> 6 & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 // Writes UTF-16 text as a JSON string in UTF-8 at `out`; returns where it
 // ends. A lone surrogate, having no UTF-8 form, is written as U+FFFD.
 char *writeJsonUtf16(char *out, const char16_t *p, qsizetype n)
