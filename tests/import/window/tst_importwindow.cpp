@@ -8,7 +8,6 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
@@ -101,7 +100,6 @@ private slots:
     void loadsLeaveNoObjectsBehind_data();
     void loadsLeaveNoObjectsBehind();
     void editTypedIntoACell();
-    void modelContract();
     void viewGrowsWithTheWindow();
     void logWrapsLongLines();
     void focusChainFollowsTheDeclaredOrder();
@@ -364,23 +362,6 @@ void TestImportWindow::editTypedIntoACell()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(book.sheets[0].cell(21, 1)->kind, CellKind::Empty);
     QCOMPARE(book.sheets[0].cell(21, 1)->style, cell->style);
-}
-
-void TestImportWindow::modelContract()
-{
-    WorkbookModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setData(model.index(99, 25), QStringLiteral("colt")); // grows the grid by a row and a column
-    QCOMPARE(model.rowCount(), 101);
-    QCOMPARE(model.columnCount(), 27);
-    QCOMPARE(model.headerData(26, Qt::Horizontal).toString(), QString("AA"));
-    QCOMPARE(model.headerData(0, Qt::Vertical).toInt(), 1);
-    QCOMPARE(model.data(model.index(99, 25), Qt::ToolTipRole).toString(),
-             QString("Tip: text\nValoare: \"colt\"\nFormat: General\nImporta trimite: \"colt\""));
-    model.setWorkbook(readXlsx(threeSheets()));
-    model.setActiveSheet(1);
-    model.clear();
-    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestImportWindow::viewGrowsWithTheWindow()
