@@ -38,6 +38,18 @@ QString quoted(const QString &text)
 
 } // namespace
 
+// A step of the history on the undo stack: pushing it makes the edit.
+class WorkbookModel::Edit final : public QUndoCommand {
+public:
+    Edit(WorkbookModel &model, Step step) : m_model(model), m_step(std::move(step)) {}
+    void redo() override { m_model.apply(m_step, true); }
+    void undo() override { m_model.apply(m_step, false); }
+
+private:
+    WorkbookModel &m_model;
+    Step m_step;
+};
+
 WorkbookModel::WorkbookModel(QObject *parent)
     : QAbstractTableModel(parent),
       m_book(Workbook::initial()),
@@ -233,7 +245,6 @@ bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int
     }
     if (sameCell(before, after))
         return true;
-    write(row, column, after);
     record({{m_book.activeSheet, row, column, before, after}});
     return true;
 }
@@ -259,15 +270,14 @@ bool WorkbookModel::clearCells(const QItemSelection &selection)
     });
     if (step.empty())
         return false;
-    apply(step, true);
     record(std::move(step));
     return true;
 }
 
 void WorkbookModel::record(Step step)
 {
-    m_undo.push_back(std::move(step));
-    m_redo.clear();
+    // The stack makes the edit as it takes it, and drops what could be redone.
+    m_history.push(new Edit(*this, std::move(step)));
     emit undoStateChanged();
 }
 
@@ -286,31 +296,24 @@ void WorkbookModel::apply(const Step &step, bool after)
 
 void WorkbookModel::undo()
 {
-    if (m_undo.empty())
+    if (!m_history.canUndo())
         return;
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
-    apply(step, false);
-    m_redo.push_back(std::move(step));
+    m_history.undo();
     emit undoStateChanged();
 }
 
 void WorkbookModel::redo()
 {
-    if (m_redo.empty())
+    if (!m_history.canRedo())
         return;
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
-    apply(step, true);
-    m_undo.push_back(std::move(step));
+    m_history.redo();
     emit undoStateChanged();
 }
 
 void WorkbookModel::resetHistory()
 {
-    const bool had = !m_undo.empty() || !m_redo.empty();
-    m_undo.clear();
-    m_redo.clear();
+    const bool had = m_history.count() > 0;
+    m_history.clear();
     if (had)
         emit undoStateChanged();
 }

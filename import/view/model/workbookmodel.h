@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QItemSelection>
+#include <QUndoStack>
 
 #include <memory>
 #include <optional>
@@ -17,8 +18,8 @@ namespace wifv {
 // The table model of the spreadsheet view over one sheet of the workbook it
 // holds: column letters and row numbers as headers, cells as their number
 // formats show them. Rows and columns are virtual: nothing is built per row.
-// Edits are kept in an undo history of their own, emptied when a workbook is
-// loaded or cleared.
+// Edits are kept as commands on an undo stack of their own, emptied when a
+// workbook is loaded or cleared.
 class WorkbookModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -52,8 +53,8 @@ public:
     // of the undo history. False when none of them held a value. Only the
     // cells stored are visited: a whole selected sheet costs its cells.
     bool clearCells(const QItemSelection &selection);
-    bool canUndo() const { return !m_undo.empty(); }
-    bool canRedo() const { return !m_redo.empty(); }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
     void undo();
     void redo();
 
@@ -78,6 +79,8 @@ private:
         std::optional<Cell> before, after;
     };
     using Step = std::vector<Change>;
+    // One step of the history: a command on the undo stack.
+    class Edit;
 
     void measure();
     QString toolTip(std::uint32_t row, std::uint32_t column) const;
@@ -93,7 +96,7 @@ private:
     RegionalSettings m_regional;
     std::unique_ptr<DisplayFormatter> m_formatter;
     mutable std::optional<InvoiceMarks> m_marks; // none: to be found again
-    std::vector<Step> m_undo, m_redo;
+    QUndoStack m_history;
 };
 
 } // namespace wifv
