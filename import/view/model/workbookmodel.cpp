@@ -36,6 +36,12 @@ QString quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
+// What the model shows with no marks installed.
+class NoMarks final : public CellMarks {
+public:
+    Mark at(std::uint32_t, std::uint32_t) const override { return Mark::None; }
+};
+
 } // namespace
 
 // A step of the history on the undo stack: pushing it makes the edit.
@@ -66,7 +72,6 @@ void WorkbookModel::measure()
     const Sheet *s = activeSheet();
     m_rows = s ? int(std::min<qint64>(kMaxRows, std::max<qint64>(kMinRows, qint64(s->rowCount()) + 1))) : 0;
     m_columns = s ? int(std::min<qint64>(kMaxColumns, std::max<qint64>(kMinColumns, qint64(s->columnCount()) + 1))) : 0;
-    m_marks.reset();
 }
 
 void WorkbookModel::setRegionalSettings(const RegionalSettings &regional)
@@ -74,7 +79,6 @@ void WorkbookModel::setRegionalSettings(const RegionalSettings &regional)
     beginResetModel();
     m_regional = regional;
     m_formatter = std::make_unique<DisplayFormatter>(m_regional);
-    m_marks.reset();
     endResetModel();
 }
 
@@ -119,11 +123,17 @@ DisplayText WorkbookModel::shownText(std::uint32_t row, std::uint32_t column) co
     return m_formatter->format(m_book, s->cell(row, column));
 }
 
-const InvoiceMarks &WorkbookModel::marks() const
+const CellMarks &WorkbookModel::marks() const
 {
-    if (!m_marks)
-        m_marks = InvoiceMarks::find(m_book, m_regional);
-    return *m_marks;
+    static const NoMarks none;
+    if (m_marks)
+        return *m_marks;
+    return none;
+}
+
+void WorkbookModel::setCellMarks(std::unique_ptr<CellMarks> marks)
+{
+    m_marks = std::move(marks);
 }
 
 int WorkbookModel::rowCount(const QModelIndex &parent) const
@@ -198,9 +208,6 @@ void WorkbookModel::write(std::uint32_t row, std::uint32_t column, const std::op
         s.set(row, column, *cell);
     else
         s.remove(row, column);
-    // The marker row is searched in column A only.
-    if (column == 0)
-        m_marks.reset();
     const QModelIndex index = this->index(int(row), int(column));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
     // Typing into the last row or column grows the grid by one.

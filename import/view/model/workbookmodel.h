@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cellmarks.h"
 #include "displayformat.h"
-#include "invoicemarks.h"
 #include "regional.h"
 #include "workbook.h"
 
@@ -19,11 +19,12 @@ namespace wifv {
 // holds: column letters and row numbers as headers, cells as their number
 // formats show them. Rows and columns are virtual: nothing is built per row.
 // Edits are kept as commands on an undo stack of their own, emptied when a
-// workbook is loaded or cleared.
+// workbook is loaded or cleared. Marks over the cells come from whoever
+// shows the model (setCellMarks); the model itself marks nothing.
 class WorkbookModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // What Importa makes of the position (an InvoiceMarks::Mark as int).
+    // The mark installed for the position (a CellMarks::Mark as int).
     static constexpr int MarkRole = Qt::UserRole + 1;
 
     explicit WorkbookModel(QObject *parent = nullptr);
@@ -46,8 +47,10 @@ public:
 
     // What the cell at a 0-based position shows by its number format.
     DisplayText shownText(std::uint32_t row, std::uint32_t column) const;
-    // The cells Importa reads on the active sheet, found once per change.
-    const InvoiceMarks &marks() const;
+    // The marks drawn over the cells; none unless some are installed. The
+    // marks installed are kept until others replace them.
+    const CellMarks &marks() const;
+    void setCellMarks(std::unique_ptr<CellMarks> marks);
 
     // Empties the cells of the selection, keeping their formats: one step
     // of the undo history. False when none of them held a value. Only the
@@ -95,7 +98,7 @@ private:
     int m_columns = 0; // grown by edits, set anew when the sheet changes
     RegionalSettings m_regional;
     std::unique_ptr<DisplayFormatter> m_formatter;
-    mutable std::optional<InvoiceMarks> m_marks; // none: to be found again
+    std::unique_ptr<CellMarks> m_marks;
     QUndoStack m_history;
 };
 

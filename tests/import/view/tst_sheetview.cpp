@@ -167,7 +167,6 @@ private slots:
     void numbersThatDoNotFit();
     void spacesAndFills();
     void sectionColor();
-    void invoiceMarks();
 
 private:
     // A one-sheet book for the editing cases: B2 the text "vechi" on green,
@@ -997,60 +996,6 @@ void TestSheetView::sectionColor()
         }
     QVERIFY(red);
     QVERIFY(!greenInk);
-}
-
-// The cells Importa checks carry a corner mark, the invoice lines a frame
-// round them and the "Grand TOTAL" row one of another colour; the fills stay.
-void TestSheetView::invoiceMarks()
-{
-    Book b;
-    const std::uint16_t yellow = b.fill(kYellow);
-    b.text(7, 0, QStringLiteral("VKN: 4417209583"), yellow);
-    b.text(24, 0, QStringLiteral("Reservation №"));
-    b.text(25, 0, QStringLiteral("R-1"), yellow);
-    b.text(26, 0, QStringLiteral("R-2"));
-    b.text(27, 0, QStringLiteral("Grand TOTAL"));
-    // A second sheet without a marker.
-    b.book.sheets.emplace_back();
-    b.book.sheets[1].name = QStringLiteral("Note");
-    Cell note;
-    note.kind = CellKind::Text;
-    note.text = b.book.addString(QStringLiteral("nimic"));
-    b.book.sheets[1].set(27, 0, note);
-    m_view->resize(1000, 900);
-    show(std::move(b.book));
-    QTableView *table = m_view->table();
-    QTRY_VERIFY(table->rowViewportPosition(29) < table->viewport()->height());
-    auto image = [&] { return grid(); };
-    const Argb read = SheetGrid::kMarkRead, total = SheetGrid::kMarkTotal;
-    const QRect a8 = cellRect(7, 0);
-    QVERIFY(holdsColor(image(), a8.adjusted(0, 0, -a8.width() / 2, -a8.height() / 2), read));
-    // The fill still shows in the middle of a marked cell.
-    QCOMPARE(image().pixel(a8.center()), kYellow);
-    QCOMPARE(image().pixel(cellRect(25, 0).center()), kYellow);
-    QVERIFY(!holdsColor(image(), cellRect(7, 1), read));
-    // The lines' frame: the left side of A26, the right side of E27.
-    QVERIFY(holdsColor(image(), QRect(cellRect(25, 0).topLeft(), QSize(3, cellRect(25, 0).height())), read));
-    QVERIFY(holdsColor(image(), QRect(cellRect(26, 4).topRight() - QPoint(3, 0), QSize(3, cellRect(26, 4).height())),
-                       read));
-    QVERIFY(!holdsColor(image(), cellRect(25, 5), read));
-    QVERIFY(holdsColor(image(), cellRect(27, 2), total));
-    QVERIFY(!holdsColor(image(), cellRect(28, 0), total));
-    // Moving the marker moves the marks.
-    WorkbookModel &model = m_view->model();
-    QVERIFY(model.setData(model.index(27, 0), QString()));
-    QVERIFY(model.setData(model.index(26, 0), QStringLiteral("Grand TOTAL")));
-    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
-    QVERIFY(!holdsColor(image(), cellRect(27, 2), total));
-    // The other sheet has no marker: Importa still checks its header cells
-    // but collects no lines. Back on the invoice, the marks are back.
-    m_view->tabs()->setCurrentIndex(1);
-    QCOMPARE(m_view->workbook().activeSheet, 1);
-    QTRY_VERIFY(!holdsColor(image(), table->viewport()->rect(), total));
-    QVERIFY(holdsColor(image(), cellRect(7, 0), read));
-    QVERIFY(!holdsColor(image(), cellRect(25, 0).united(cellRect(27, 4)), read));
-    m_view->tabs()->setCurrentIndex(0);
-    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
 }
 
 QTEST_MAIN(TestSheetView)
