@@ -404,7 +404,7 @@ void TestImportWindow::layoutFollowsTheAnchors_data()
     // its height of 131.
     QTest::newRow("as it opens") << QSize() << QRect(8, 58, 1074, 514) << QRect(8, 591, 1074, 131);
     QTest::newRow("larger") << QSize(1194, 830) << QRect(8, 58, 1174, 614) << QRect(8, 691, 1174, 131);
-    QTest::newRow("wider only") << QSize(1400, 730) << QRect(8, 58, 1380, 514) << QRect(8, 591, 1380, 131);
+    QTest::newRow("wider only") << QSize(1250, 730) << QRect(8, 58, 1230, 514) << QRect(8, 591, 1230, 131);
     QTest::newRow("taller only") << QSize(1094, 900) << QRect(8, 58, 1074, 684) << QRect(8, 761, 1074, 131);
     QTest::newRow("smaller") << QSize(900, 600) << QRect(8, 58, 880, 384) << QRect(8, 461, 880, 131);
 }
@@ -441,7 +441,7 @@ void TestImportWindow::layoutFollowsTheAnchors()
 // and the workbook loaded.
 void TestImportWindow::invoiceMarksShowOverTheSheet()
 {
-    m_window->resize(1094, 1130); // rows down to 30 in sight
+    m_window->resize(1094, 960); // rows down to 30 in sight, on a screen 1024 pixels high
     m_window->LoadWorkbook(write("marked.xlsx", markedInvoice()));
     SpreadsheetView *view = m_window->dxSpreadSheet1;
     QTableView *table = view->table();
