@@ -23,13 +23,14 @@ public:
     explicit InvoiceMarksOverlay(const WorkbookModel &model);
 
     Mark at(std::uint32_t row, std::uint32_t column) const override;
-    // What Importa reads on the model's active sheet, as found now.
-    const InvoiceMarks &marks() const;
 
     // Installs the invoice marks on the model, which keeps them.
     static void install(WorkbookModel &model);
 
 private:
+    // What Importa reads on the model's active sheet, as found now.
+    const InvoiceMarks &marks() const;
+
     const WorkbookModel &m_model;
     mutable std::optional<InvoiceMarks> m_marks; // none: to be found again
 };
