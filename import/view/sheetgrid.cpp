@@ -823,8 +823,8 @@ void SheetGrid::paintCells(QPainter &painter, const Area &area)
 
 void SheetGrid::paintMarks(QPainter &painter, const Area &area)
 {
-    const InvoiceMarks &marks = m_look.model().marks();
-    using Mark = InvoiceMarks::Mark;
+    const CellMarks &marks = m_look.model().marks();
+    using Mark = CellMarks::Mark;
     const QColor read = QColor::fromRgba(kMarkRead), total = QColor::fromRgba(kMarkTotal);
     constexpr int kLine = 2, kCorner = 7;
     for (const Area::Line &row : area.rows)
@@ -835,7 +835,7 @@ void SheetGrid::paintMarks(QPainter &painter, const Area &area)
             // Inside the cell, off its grid line: the cell's own looks stay
             // in sight around the mark.
             const QRect cell(column.position, row.position, column.size - 1, row.size - 1);
-            if (mark == Mark::Checked) {
+            if (mark == Mark::Corner) {
                 const QPoint corner = cell.topLeft();
                 const QPointF triangle[] = {corner, corner + QPoint(kCorner, 0), corner + QPoint(0, kCorner)};
                 painter.setPen(Qt::NoPen);
@@ -844,7 +844,7 @@ void SheetGrid::paintMarks(QPainter &painter, const Area &area)
                 continue;
             }
             // A frame round the block of lines, and round the marker row.
-            const QColor color = mark == Mark::Total ? total : read;
+            const QColor color = mark == Mark::AccentFrame ? total : read;
             auto same = [&](std::int64_t r, std::int64_t c) {
                 return r >= 0 && c >= 0 && marks.at(std::uint32_t(r), std::uint32_t(c)) == mark;
             };

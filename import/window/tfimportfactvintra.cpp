@@ -6,6 +6,7 @@
 #include "filename.h"
 #include "formdesign.h"
 #include "invoice.h"
+#include "invoicemarksoverlay.h"
 #include "spreadsheetview.h"
 #include "submission.h"
 
@@ -71,6 +72,8 @@ TfImportFactVintra::TfImportFactVintra(QWidget *parent) : QWidget(parent, Qt::Wi
     dxSpreadSheet1 = new SpreadsheetView(this);
     dxSpreadSheet1->setObjectName(QStringLiteral("dxSpreadSheet1"));
     dxSpreadSheet1->setGeometry(8, 58, 1074, 514);
+    // Where Importa reads the sheet shows over the cells.
+    InvoiceMarksOverlay::install(dxSpreadSheet1->model());
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(8, 591, 1074, 131);

@@ -36,7 +36,25 @@ QString quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
+// What the model shows with no marks installed.
+class NoMarks final : public CellMarks {
+public:
+    Mark at(std::uint32_t, std::uint32_t) const override { return Mark::None; }
+};
+
 } // namespace
+
+// A step of the history on the undo stack: pushing it makes the edit.
+class WorkbookModel::Edit final : public QUndoCommand {
+public:
+    Edit(WorkbookModel &model, Step step) : m_model(model), m_step(std::move(step)) {}
+    void redo() override { m_model.apply(m_step, true); }
+    void undo() override { m_model.apply(m_step, false); }
+
+private:
+    WorkbookModel &m_model;
+    Step m_step;
+};
 
 WorkbookModel::WorkbookModel(QObject *parent)
     : QAbstractTableModel(parent),
@@ -54,7 +72,6 @@ void WorkbookModel::measure()
     const Sheet *s = activeSheet();
     m_rows = s ? int(std::min<qint64>(kMaxRows, std::max<qint64>(kMinRows, qint64(s->rowCount()) + 1))) : 0;
     m_columns = s ? int(std::min<qint64>(kMaxColumns, std::max<qint64>(kMinColumns, qint64(s->columnCount()) + 1))) : 0;
-    m_marks.reset();
 }
 
 void WorkbookModel::setRegionalSettings(const RegionalSettings &regional)
@@ -62,7 +79,6 @@ void WorkbookModel::setRegionalSettings(const RegionalSettings &regional)
     beginResetModel();
     m_regional = regional;
     m_formatter = std::make_unique<DisplayFormatter>(m_regional);
-    m_marks.reset();
     endResetModel();
 }
 
@@ -107,11 +123,17 @@ DisplayText WorkbookModel::shownText(std::uint32_t row, std::uint32_t column) co
     return m_formatter->format(m_book, s->cell(row, column));
 }
 
-const InvoiceMarks &WorkbookModel::marks() const
+const CellMarks &WorkbookModel::marks() const
 {
-    if (!m_marks)
-        m_marks = InvoiceMarks::find(m_book, m_regional);
-    return *m_marks;
+    static const NoMarks none;
+    if (m_marks)
+        return *m_marks;
+    return none;
+}
+
+void WorkbookModel::setCellMarks(std::unique_ptr<CellMarks> marks)
+{
+    m_marks = std::move(marks);
 }
 
 int WorkbookModel::rowCount(const QModelIndex &parent) const
@@ -186,9 +208,6 @@ void WorkbookModel::write(std::uint32_t row, std::uint32_t column, const std::op
         s.set(row, column, *cell);
     else
         s.remove(row, column);
-    // The marker row is searched in column A only.
-    if (column == 0)
-        m_marks.reset();
     const QModelIndex index = this->index(int(row), int(column));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
     // Typing into the last row or column grows the grid by one.
@@ -233,7 +252,6 @@ bool WorkbookModel::setData(const QModelIndex &index, const QVariant &value, int
     }
     if (sameCell(before, after))
         return true;
-    write(row, column, after);
     record({{m_book.activeSheet, row, column, before, after}});
     return true;
 }
@@ -259,15 +277,14 @@ bool WorkbookModel::clearCells(const QItemSelection &selection)
     });
     if (step.empty())
         return false;
-    apply(step, true);
     record(std::move(step));
     return true;
 }
 
 void WorkbookModel::record(Step step)
 {
-    m_undo.push_back(std::move(step));
-    m_redo.clear();
+    // The stack makes the edit as it takes it, and drops what could be redone.
+    m_history.push(new Edit(*this, std::move(step)));
     emit undoStateChanged();
 }
 
@@ -286,31 +303,24 @@ void WorkbookModel::apply(const Step &step, bool after)
 
 void WorkbookModel::undo()
 {
-    if (m_undo.empty())
+    if (!m_history.canUndo())
         return;
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
-    apply(step, false);
-    m_redo.push_back(std::move(step));
+    m_history.undo();
     emit undoStateChanged();
 }
 
 void WorkbookModel::redo()
 {
-    if (m_redo.empty())
+    if (!m_history.canRedo())
         return;
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
-    apply(step, true);
-    m_undo.push_back(std::move(step));
+    m_history.redo();
     emit undoStateChanged();
 }
 
 void WorkbookModel::resetHistory()
 {
-    const bool had = !m_undo.empty() || !m_redo.empty();
-    m_undo.clear();
-    m_redo.clear();
+    const bool had = m_history.count() > 0;
+    m_history.clear();
     if (had)
         emit undoStateChanged();
 }

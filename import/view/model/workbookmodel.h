@@ -1,12 +1,13 @@
 #pragma once
 
+#include "cellmarks.h"
 #include "displayformat.h"
-#include "invoicemarks.h"
 #include "regional.h"
 #include "workbook.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelection>
+#include <QUndoStack>
 
 #include <memory>
 #include <optional>
@@ -17,12 +18,13 @@ namespace wifv {
 // The table model of the spreadsheet view over one sheet of the workbook it
 // holds: column letters and row numbers as headers, cells as their number
 // formats show them. Rows and columns are virtual: nothing is built per row.
-// Edits are kept in an undo history of their own, emptied when a workbook is
-// loaded or cleared.
+// Edits are kept as commands on an undo stack of their own, emptied when a
+// workbook is loaded or cleared. Marks over the cells come from whoever
+// shows the model (setCellMarks); the model itself marks nothing.
 class WorkbookModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // What Importa makes of the position (an InvoiceMarks::Mark as int).
+    // The mark installed for the position (a CellMarks::Mark as int).
     static constexpr int MarkRole = Qt::UserRole + 1;
 
     explicit WorkbookModel(QObject *parent = nullptr);
@@ -45,15 +47,17 @@ public:
 
     // What the cell at a 0-based position shows by its number format.
     DisplayText shownText(std::uint32_t row, std::uint32_t column) const;
-    // The cells Importa reads on the active sheet, found once per change.
-    const InvoiceMarks &marks() const;
+    // The marks drawn over the cells; none unless some are installed. The
+    // marks installed are kept until others replace them.
+    const CellMarks &marks() const;
+    void setCellMarks(std::unique_ptr<CellMarks> marks);
 
     // Empties the cells of the selection, keeping their formats: one step
     // of the undo history. False when none of them held a value. Only the
     // cells stored are visited: a whole selected sheet costs its cells.
     bool clearCells(const QItemSelection &selection);
-    bool canUndo() const { return !m_undo.empty(); }
-    bool canRedo() const { return !m_redo.empty(); }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
     void undo();
     void redo();
 
@@ -78,6 +82,8 @@ private:
         std::optional<Cell> before, after;
     };
     using Step = std::vector<Change>;
+    // One step of the history: a command on the undo stack.
+    class Edit;
 
     void measure();
     QString toolTip(std::uint32_t row, std::uint32_t column) const;
@@ -92,8 +98,8 @@ private:
     int m_columns = 0; // grown by edits, set anew when the sheet changes
     RegionalSettings m_regional;
     std::unique_ptr<DisplayFormatter> m_formatter;
-    mutable std::optional<InvoiceMarks> m_marks; // none: to be found again
-    std::vector<Step> m_undo, m_redo;
+    std::unique_ptr<CellMarks> m_marks;
+    QUndoStack m_history;
 };
 
 } // namespace wifv

@@ -30,44 +30,59 @@ void TestInvoiceMarks::agreesWithReading_data()
 {
     QTest::addColumn<InvoiceCells>("cells");
     QTest::addColumn<int>("totalRow"); // 1-based; 0: no marker
+    QTest::addColumn<int>("lines");    // the invoice lines above it, from row 26
 
-    QTest::newRow("two lines") << validInvoice() << 28;
+    // The fixture writes its two lines in rows 26 and 27 and the marker in
+    // row 28; each case moves or hides the marker.
+    QTest::newRow("two lines") << validInvoice() << 28 << 2;
     InvoiceCells empty = validInvoice();
     empty["A26"] = QStringLiteral("Grand TOTAL");
-    QTest::newRow("marker at row 26") << empty << 26;
+    QTest::newRow("marker at row 26") << empty << 26 << 0;
     InvoiceCells capitals = validInvoice();
     capitals["A27"] = QStringLiteral("GRAND TOTAL");
-    QTest::newRow("capitals do not end the lines") << capitals << 28;
+    QTest::newRow("capitals do not end the lines") << capitals << 28 << 2;
     InvoiceCells longer = validInvoice();
     longer["A27"] = QStringLiteral("Grand TOTAL EUR");
-    QTest::newRow("marker with more text") << longer << 27;
+    QTest::newRow("marker with more text") << longer << 27 << 1;
     InvoiceCells gap = validInvoice();
     for (const char *ref : {"A27", "B27", "C27", "D27", "E27"})
         gap.remove(ref);
-    QTest::newRow("empty row between lines") << gap << 28;
+    QTest::newRow("empty row between lines") << gap << 28 << 2;
     InvoiceCells above = validInvoice();
     above["A24"] = QStringLiteral("Grand TOTAL");
-    QTest::newRow("a marker above the lines does not count") << above << 28;
+    QTest::newRow("a marker above the lines does not count") << above << 28 << 2;
     InvoiceCells none = validInvoice();
     none["A28"] = QStringLiteral("Total");
-    QTest::newRow("no marker") << none << 0;
+    QTest::newRow("no marker") << none << 0 << 0;
 }
 
 void TestInvoiceMarks::agreesWithReading()
 {
     QFETCH(InvoiceCells, cells);
     QFETCH(int, totalRow);
+    QFETCH(int, lines);
     const Workbook book = readXlsx(invoiceWorkbook(cells));
     const InvoiceMarks marks = InvoiceMarks::find(book, kRegional);
+    QCOMPARE(int(marks.lineCount()), lines);
     if (totalRow == 0) {
         QVERIFY(!marks.totalRow());
         QVERIFY_THROWS_EXCEPTION(std::exception, oracleInvoice(book, kRegional));
-        QCOMPARE(marks.lineCount(), 0u);
+        for (std::uint32_t row = 25; row < 40; ++row)
+            QCOMPARE(int(marks.at(row, 0)), int(Mark::None));
         return;
     }
     QCOMPARE(marks.totalRow(), std::optional<std::uint32_t>(std::uint32_t(totalRow - 1)));
+    // Rows and columns as the sheet stores them, 0-based: the lines from
+    // row 26 over columns A to E, then the marker row, then nothing.
+    for (int row = 26; row < 26 + lines; ++row) {
+        QCOMPARE(int(marks.at(std::uint32_t(row - 1), 0)), int(Mark::Line));
+        QCOMPARE(int(marks.at(std::uint32_t(row - 1), 4)), int(Mark::Line));
+        QCOMPARE(int(marks.at(std::uint32_t(row - 1), 5)), int(Mark::None));
+    }
+    QCOMPARE(int(marks.at(std::uint32_t(totalRow - 1), 0)), int(Mark::Total));
+    QCOMPARE(int(marks.at(std::uint32_t(totalRow), 0)), int(Mark::None));
     // The lines marked are the lines Importa collects.
-    QCOMPARE(int(marks.lineCount()), int(oracleInvoice(book, kRegional).poz.size()));
+    QCOMPARE(int(oracleInvoice(book, kRegional).poz.size()), lines);
 }
 
 void TestInvoiceMarks::positions_data()

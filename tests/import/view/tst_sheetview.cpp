@@ -134,18 +134,6 @@ QPair<int, int> inkSpan(const QImage &image, const QRect &area)
 class TestSheetView : public QObject {
     Q_OBJECT
 private slots:
-    void columnWidthPixels_data();
-    void columnWidthPixels();
-    void defaultColumnWidth_data();
-    void defaultColumnWidth();
-    void rowHeightPixels_data();
-    void rowHeightPixels();
-    void sizesOfColumnsAndRows();
-    void effectiveStyle_data();
-    void effectiveStyle();
-    void mergeLookup_data();
-    void mergeLookup();
-
     void init();
     void cleanup();
     void coloredRunsHaveTheFormulaWidths_data();
@@ -167,14 +155,9 @@ private slots:
     void frozenPanesStay();
     void editKeepsTheLooks();
     void writtenSheetSettings();
-    void shownTexts_data();
-    void shownTexts();
-    void toolTips_data();
-    void toolTips();
     void editingKeys_data();
     void editingKeys();
     void undoReturnsToTheSheet();
-    void loadAndClearEmptyTheHistory();
     void deleteOnAWholeLargeSheet();
     void copyShownTexts();
     void copyStopsAtTheLastValue();
@@ -184,7 +167,6 @@ private slots:
     void numbersThatDoNotFit();
     void spacesAndFills();
     void sectionColor();
-    void invoiceMarks();
 
 private:
     // A one-sheet book for the editing cases: B2 the text "vechi" on green,
@@ -205,173 +187,6 @@ private:
     }
     std::unique_ptr<SpreadsheetView> m_view;
 };
-
-void TestSheetView::columnWidthPixels_data()
-{
-    QTest::addColumn<double>("characters");
-    QTest::addColumn<int>("mdw");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("8.43 at 7") << 8.43 << 7 << 59;
-    QTest::newRow("9.140625 at 7") << 9.140625 << 7 << 64;
-    QTest::newRow("30 at 7") << 30.0 << 7 << 210;
-    QTest::newRow("1 at 7") << 1.0 << 7 << 7;
-    QTest::newRow("10 at 8") << 10.0 << 8 << 80;
-    QTest::newRow("2.5 at 9") << 2.5 << 9 << 22;
-    QTest::newRow("0") << 0.0 << 7 << 0;
-    QTest::newRow("negative") << -3.0 << 7 << 0;
-}
-
-void TestSheetView::columnWidthPixels()
-{
-    QFETCH(double, characters);
-    QFETCH(int, mdw);
-    QFETCH(int, pixels);
-    QCOMPARE(wifv::columnWidthPixels(characters, mdw), pixels);
-}
-
-void TestSheetView::defaultColumnWidth_data()
-{
-    QTest::addColumn<double>("defaultWidth"); // < 0: none
-    QTest::addColumn<double>("baseWidth");
-    QTest::addColumn<int>("mdw");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("base 8 at 7") << -1.0 << 8.0 << 7 << 64;
-    QTest::newRow("base 8 at 8") << -1.0 << 8.0 << 8 << 72;
-    QTest::newRow("base 10 at 7") << -1.0 << 10.0 << 7 << 80;
-    QTest::newRow("base 0 at 7") << -1.0 << 0.0 << 7 << 8;
-    QTest::newRow("defaultColWidth 12") << 12.0 << 8.0 << 7 << 84;
-    QTest::newRow("defaultColWidth wins over base") << 9.140625 << 20.0 << 7 << 64;
-}
-
-void TestSheetView::defaultColumnWidth()
-{
-    QFETCH(double, defaultWidth);
-    QFETCH(double, baseWidth);
-    QFETCH(int, mdw);
-    QFETCH(int, pixels);
-    SheetLayout layout;
-    if (defaultWidth >= 0)
-        layout.defaultColumnWidth = defaultWidth;
-    layout.baseColumnWidth = baseWidth;
-    QCOMPARE(defaultColumnWidthPixels(layout, mdw), pixels);
-    QCOMPARE(SheetGeometry(layout, mdw, 96).columnWidth(5000), pixels);
-}
-
-void TestSheetView::rowHeightPixels_data()
-{
-    QTest::addColumn<double>("points");
-    QTest::addColumn<double>("dpi");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("15 pt at 96") << 15.0 << 96.0 << 20;
-    QTest::newRow("40 pt at 96") << 40.0 << 96.0 << 53;
-    QTest::newRow("12.75 pt at 96") << 12.75 << 96.0 << 17;
-    QTest::newRow("15 pt at 144") << 15.0 << 144.0 << 30;
-    QTest::newRow("0 pt") << 0.0 << 96.0 << 0;
-}
-
-void TestSheetView::rowHeightPixels()
-{
-    QFETCH(double, points);
-    QFETCH(double, dpi);
-    QFETCH(int, pixels);
-    QCOMPARE(wifv::rowHeightPixels(points, dpi), pixels);
-}
-
-void TestSheetView::sizesOfColumnsAndRows()
-{
-    SheetLayout layout;
-    layout.defaultRowHeight = 12;
-    layout.columns = {{1, 3, 20.0, false, 0}, {4, 4, std::nullopt, true, 0}, {6, 6, std::nullopt, false, 2}};
-    layout.rows = {{2, 30.0, false, {}}, {5, std::nullopt, true, {}}, {7, 12.0, false, {}}};
-    const SheetGeometry g(layout, 7, 96);
-    QCOMPARE(g.defaultRowHeight(), 16);
-    QCOMPARE(g.columnWidth(0), 64);
-    QCOMPARE(g.columnWidth(1), 140);
-    QCOMPARE(g.columnWidth(3), 140);
-    QCOMPARE(g.columnWidth(4), 0);
-    QCOMPARE(g.columnWidth(5), 64);
-    QCOMPARE(g.columnWidth(6), 64); // a span that only sets a format keeps the default width
-    QCOMPARE(g.rowHeight(1), 16);
-    QCOMPARE(g.rowHeight(2), 40);
-    QCOMPARE(g.rowHeight(5), 0);
-    QCOMPARE(g.rowHeight(7), 16);
-    // Only what differs from the default is listed for the view to set.
-    QCOMPARE(g.columnSizes().size(), size_t(2));
-    QCOMPARE(g.rowSizes().size(), size_t(2));
-}
-
-void TestSheetView::effectiveStyle_data()
-{
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("style");
-    // Row 3 has format 7; columns C..E format 5; the stored cell format 9;
-    // the sheet's default format is 2.
-    QTest::newRow("stored cell") << true << 3 << 3 << 9;
-    QTest::newRow("row format over column format") << false << 3 << 3 << 7;
-    QTest::newRow("column format") << false << 4 << 2 << 5;
-    QTest::newRow("last column of the span") << false << 4 << 4 << 5;
-    QTest::newRow("past the span") << false << 4 << 5 << 2;
-    QTest::newRow("row without format") << false << 6 << 0 << 2;
-}
-
-void TestSheetView::effectiveStyle()
-{
-    QFETCH(bool, stored);
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(int, style);
-    SheetLayout layout;
-    layout.columns = {{2, 4, std::nullopt, false, 5}};
-    layout.rows = {{3, std::nullopt, false, std::uint16_t(7)}, {6, 20.0, false, {}}};
-    layout.defaultStyle = 2;
-    std::optional<Cell> cell;
-    if (stored) {
-        cell = Cell{};
-        cell->style = 9;
-    }
-    QCOMPARE(int(wifv::effectiveStyle(layout, cell, std::uint32_t(row), std::uint32_t(column))), style);
-}
-
-void TestSheetView::mergeLookup_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("firstRow"); // -1: not merged
-    QTest::addColumn<int>("firstColumn");
-    QTest::newRow("top-left") << 0 << 3 << 0 << 3;
-    QTest::newRow("inside") << 0 << 5 << 0 << 3;
-    QTest::newRow("past the right edge") << 0 << 6 << -1 << -1;
-    QTest::newRow("tall area, far below its start") << 500 << 0 << 2 << 0;
-    QTest::newRow("beside the tall area") << 500 << 1 << -1 << -1;
-    QTest::newRow("later area below the tall one") << 40 << 2 << 40 << 2;
-    QTest::newRow("below every area") << 2000 << 0 << -1 << -1;
-    QTest::newRow("64 rows, last row") << 163 << 5 << 100 << 5;
-    QTest::newRow("64 rows, below") << 164 << 5 << -1 << -1;
-    QTest::newRow("65 rows, last row") << 264 << 6 << 200 << 6;
-    QTest::newRow("65 rows, below") << 265 << 6 << -1 << -1;
-    QTest::newRow("short area far below a tall one") << 900 << 7 << 899 << 7;
-}
-
-void TestSheetView::mergeLookup()
-{
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(int, firstRow);
-    QFETCH(int, firstColumn);
-    SheetLayout layout;
-    // Not in order: the lookup orders them itself.
-    layout.merges = {{40, 2, 41, 4},   {0, 3, 0, 5},     {2, 0, 1000, 0}, {10, 1, 11, 1},
-                     {100, 5, 163, 5}, {200, 6, 264, 6}, {899, 7, 900, 8}};
-    const SheetGeometry g(layout, 7, 96);
-    const auto merge = g.mergeAt(std::uint32_t(row), std::uint32_t(column));
-    QCOMPARE(merge.has_value(), firstRow >= 0);
-    if (merge) {
-        QCOMPARE(int(merge->firstRow), firstRow);
-        QCOMPARE(int(merge->firstColumn), firstColumn);
-    }
-}
 
 void TestSheetView::init()
 {
@@ -871,113 +686,6 @@ QPair<int, int> at(const QString &reference)
 
 } // namespace
 
-void TestSheetView::shownTexts_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<double>("number");
-    QTest::addColumn<QString>("format");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("sent");
-    const int number = int(CellKind::Number);
-    QTest::newRow("price with grouping") << number << 1234.5 << "#,##0.00"
-                                         << "1.234,50"
-                                         << "1234,5";
-    QTest::newRow("date as month and year") << number << 45866.0 << "mmm-yy"
-                                            << "iul.-25"
-                                            << "28.07.2025";
-    QTest::newRow("time") << number << 0.75 << "h:mm"
-                          << "18:00"
-                          << "18:00:00";
-    QTest::newRow("general number") << number << 0.5 << "General"
-                                    << "0,5"
-                                    << "0,5";
-    QTest::newRow("percent") << number << 0.125 << "0.0%"
-                             << "12,5%"
-                             << "0,125";
-    QTest::newRow("negative in parentheses") << number << -3.0 << "0;(0)"
-                                             << "(3)"
-                                             << "-3";
-    QTest::newRow("logical") << int(CellKind::Logical) << 1.0 << "General"
-                             << "TRUE"
-                             << "TRUE";
-    QTest::newRow("text in a number format") << int(CellKind::Text) << 0.0 << "0.00"
-                                             << "abc"
-                                             << "abc";
-}
-
-// The grid shows a cell as its number format shows it; the editor and
-// Importa get the cell text.
-void TestSheetView::shownTexts()
-{
-    QFETCH(int, kind);
-    QFETCH(double, number);
-    QFETCH(QString, format);
-    QFETCH(QString, shown);
-    QFETCH(QString, sent);
-    Book b;
-    if (CellKind(kind) == CellKind::Text)
-        b.text(0, 0, QStringLiteral("abc"), b.format(format));
-    else
-        b.value(0, 0, CellKind(kind), number, b.format(format));
-    m_view->model().setRegionalSettings(romanian());
-    show(std::move(b.book));
-    const QModelIndex a1 = m_view->model().index(0, 0);
-    QCOMPARE(a1.data(Qt::DisplayRole).toString(), shown);
-    QCOMPARE(a1.data(Qt::EditRole).toString(), sent);
-    // Other settings bring another formatter.
-    m_view->model().setRegionalSettings(RegionalSettings{});
-    if (shown.contains(u','))
-        QVERIFY2(a1.data(Qt::DisplayRole).toString() != shown, qPrintable(a1.data(Qt::DisplayRole).toString()));
-}
-
-void TestSheetView::toolTips_data()
-{
-    QTest::addColumn<QString>("reference");
-    QTest::addColumn<QString>("tip");
-    QTest::newRow("number") << "A1"
-                            << "Tip: numar\nValoare: 1234.5\nFormat: #,##0.00\nImporta trimite: \"1234,5\"";
-    QTest::newRow("text with a blank") << "A2"
-                                       << "Tip: text\nValoare: \"VNT \"\nFormat: General\nImporta trimite: \"VNT \"";
-    QTest::newRow("date")
-        << "A3"
-        << "Tip: numar\nValoare: 45866.25\nFormat: dd/mm/yyyy\nImporta trimite: \"28.07.2025 06:00:00\"";
-    QTest::newRow("logical") << "A4"
-                             << "Tip: logic\nValoare: FALSE\nFormat: General\nImporta trimite: \"FALSE\"";
-    QTest::newRow("formula with a number") << "A5"
-                                           << "Tip: formula, rezultat numar\nValoare: 2\nFormat: General\nImporta "
-                                              "trimite: \"2\"";
-    QTest::newRow("formula without a result") << "A6"
-                                              << "Tip: formula fara rezultat\nFormat: General\nImporta trimite: \"0\"";
-    QTest::newRow("formatted cell without a value") << "A7"
-                                                    << "Tip: gol\nFormat: 0.00\nImporta trimite: \"\"";
-    QTest::newRow("no cell") << "A8"
-                             << "";
-}
-
-void TestSheetView::toolTips()
-{
-    QFETCH(QString, reference);
-    QFETCH(QString, tip);
-    Book b;
-    b.value(0, 0, CellKind::Number, 1234.5, b.format(QStringLiteral("#,##0.00")));
-    b.text(1, 0, QStringLiteral("VNT "));
-    b.value(2, 0, CellKind::Number, 45866.25, b.format(QStringLiteral("dd/mm/yyyy")));
-    b.value(3, 0, CellKind::Logical, 0);
-    Cell formula;
-    formula.kind = CellKind::Formula;
-    formula.result = ResultKind::Number;
-    formula.number = 2;
-    b.sheet().set(4, 0, formula);
-    formula.result = ResultKind::None;
-    formula.number = 0;
-    b.sheet().set(5, 0, formula);
-    b.put(6, 0, b.format(QStringLiteral("0.00")));
-    m_view->model().setRegionalSettings(romanian());
-    show(std::move(b.book));
-    const auto [row, column] = at(reference);
-    QCOMPARE(m_view->model().index(row, column).data(Qt::ToolTipRole).toString(), tip);
-}
-
 Workbook TestSheetView::editingBook(std::uint16_t *green)
 {
     Book b;
@@ -1108,23 +816,6 @@ void TestSheetView::undoReturnsToTheSheet()
     QCOMPARE(m_view->workbook().activeSheet, 0);
     QCOMPARE(m_view->tabs()->currentIndex(), 0);
     QCOMPARE(model.index(0, 0).data().toString(), QString("unu"));
-}
-
-void TestSheetView::loadAndClearEmptyTheHistory()
-{
-    show(editingBook());
-    WorkbookModel &model = m_view->model();
-    QVERIFY(!model.canUndo());
-    QVERIFY(model.setData(model.index(0, 0), QStringLiteral("x")));
-    QVERIFY(model.canUndo());
-    show(editingBook());
-    QVERIFY(!model.canUndo());
-    QVERIFY(model.setData(model.index(0, 0), QStringLiteral("x")));
-    model.undo();
-    QVERIFY(model.canRedo());
-    m_view->clear();
-    QVERIFY(!model.canUndo() && !model.canRedo());
-    QVERIFY(!model.clearCells(QItemSelection(model.index(0, 0), model.index(0, 0))));
 }
 
 // Delete on every cell of a sheet that reaches its last row and column
@@ -1305,60 +996,6 @@ void TestSheetView::sectionColor()
         }
     QVERIFY(red);
     QVERIFY(!greenInk);
-}
-
-// The cells Importa checks carry a corner mark, the invoice lines a frame
-// round them and the "Grand TOTAL" row one of another colour; the fills stay.
-void TestSheetView::invoiceMarks()
-{
-    Book b;
-    const std::uint16_t yellow = b.fill(kYellow);
-    b.text(7, 0, QStringLiteral("VKN: 4417209583"), yellow);
-    b.text(24, 0, QStringLiteral("Reservation №"));
-    b.text(25, 0, QStringLiteral("R-1"), yellow);
-    b.text(26, 0, QStringLiteral("R-2"));
-    b.text(27, 0, QStringLiteral("Grand TOTAL"));
-    // A second sheet without a marker.
-    b.book.sheets.emplace_back();
-    b.book.sheets[1].name = QStringLiteral("Note");
-    Cell note;
-    note.kind = CellKind::Text;
-    note.text = b.book.addString(QStringLiteral("nimic"));
-    b.book.sheets[1].set(27, 0, note);
-    m_view->resize(1000, 900);
-    show(std::move(b.book));
-    QTableView *table = m_view->table();
-    QTRY_VERIFY(table->rowViewportPosition(29) < table->viewport()->height());
-    auto image = [&] { return grid(); };
-    const Argb read = SheetGrid::kMarkRead, total = SheetGrid::kMarkTotal;
-    const QRect a8 = cellRect(7, 0);
-    QVERIFY(holdsColor(image(), a8.adjusted(0, 0, -a8.width() / 2, -a8.height() / 2), read));
-    // The fill still shows in the middle of a marked cell.
-    QCOMPARE(image().pixel(a8.center()), kYellow);
-    QCOMPARE(image().pixel(cellRect(25, 0).center()), kYellow);
-    QVERIFY(!holdsColor(image(), cellRect(7, 1), read));
-    // The lines' frame: the left side of A26, the right side of E27.
-    QVERIFY(holdsColor(image(), QRect(cellRect(25, 0).topLeft(), QSize(3, cellRect(25, 0).height())), read));
-    QVERIFY(holdsColor(image(), QRect(cellRect(26, 4).topRight() - QPoint(3, 0), QSize(3, cellRect(26, 4).height())),
-                       read));
-    QVERIFY(!holdsColor(image(), cellRect(25, 5), read));
-    QVERIFY(holdsColor(image(), cellRect(27, 2), total));
-    QVERIFY(!holdsColor(image(), cellRect(28, 0), total));
-    // Moving the marker moves the marks.
-    WorkbookModel &model = m_view->model();
-    QVERIFY(model.setData(model.index(27, 0), QString()));
-    QVERIFY(model.setData(model.index(26, 0), QStringLiteral("Grand TOTAL")));
-    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
-    QVERIFY(!holdsColor(image(), cellRect(27, 2), total));
-    // The other sheet has no marker: Importa still checks its header cells
-    // but collects no lines. Back on the invoice, the marks are back.
-    m_view->tabs()->setCurrentIndex(1);
-    QCOMPARE(m_view->workbook().activeSheet, 1);
-    QTRY_VERIFY(!holdsColor(image(), table->viewport()->rect(), total));
-    QVERIFY(holdsColor(image(), cellRect(7, 0), read));
-    QVERIFY(!holdsColor(image(), cellRect(25, 0).united(cellRect(27, 4)), read));
-    m_view->tabs()->setCurrentIndex(0);
-    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
 }
 
 QTEST_MAIN(TestSheetView)

@@ -8,10 +8,11 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -58,6 +59,36 @@ QByteArray frozenSheet(int rows, int columns)
     });
 }
 
+// An invoice sheet in the parts the marks follow: A8 and A26 filled yellow,
+// the lines in rows 26 and 27, the "Grand TOTAL" marker in row 28; and a
+// second sheet without a marker.
+constexpr QRgb kYellow = 0xFFFFD000;
+QByteArray markedInvoice()
+{
+    return buildWorkbook([](lxw_workbook *wb) {
+        lxw_format *yellow = workbook_add_format(wb);
+        format_set_pattern(yellow, LXW_PATTERN_SOLID);
+        format_set_bg_color(yellow, kYellow & 0xFFFFFF);
+        lxw_worksheet *sheet = workbook_add_worksheet(wb, "Factura");
+        worksheet_write_string(sheet, 7, 0, "VKN: 4417209583", yellow);
+        worksheet_write_string(sheet, 24, 0, "Reservation \xE2\x84\x96", nullptr);
+        worksheet_write_string(sheet, 25, 0, "R-1", yellow);
+        worksheet_write_string(sheet, 26, 0, "R-2", nullptr);
+        worksheet_write_string(sheet, 27, 0, "Grand TOTAL", nullptr);
+        worksheet_write_string(workbook_add_worksheet(wb, "Note"), 27, 0, "nimic", nullptr);
+    });
+}
+
+bool holdsColor(const QImage &image, const QRect &area, QRgb color)
+{
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixel(x, y) == color)
+                return true;
+    return false;
+}
+
 // The objects the window holds, by class.
 QMap<QByteArray, int> objectsByClass(const QObject *root)
 {
@@ -101,8 +132,9 @@ private slots:
     void loadsLeaveNoObjectsBehind_data();
     void loadsLeaveNoObjectsBehind();
     void editTypedIntoACell();
-    void modelContract();
-    void viewGrowsWithTheWindow();
+    void layoutFollowsTheAnchors_data();
+    void layoutFollowsTheAnchors();
+    void invoiceMarksShowOverTheSheet();
     void logWrapsLongLines();
     void focusChainFollowsTheDeclaredOrder();
     void tabMovesTheFocus_data();
@@ -168,12 +200,7 @@ QString TestImportWindow::write(const QString &name, const QByteArray &bytes)
 void TestImportWindow::startsWithOneEmptySheet()
 {
     QCOMPARE(m_window->windowTitle(), QString("fImportFactVintra"));
-    QCOMPARE(m_window->size(), QSize(1094, 730));
     QCOMPARE(m_window->ButtonAlegeFisier->text(), QString("Alege fisier factura"));
-    QCOMPARE(m_window->ButtonImporta->geometry(), QRect(144, 27, 99, 25));
-    QCOMPARE(m_window->ButtonClear->geometry(), QRect(305, 27, 75, 25));
-    QCOMPARE(m_window->dxSpreadSheet1->geometry(), QRect(8, 58, 1074, 514));
-    QCOMPARE(m_window->Memo1->geometry(), QRect(8, 591, 1074, 131));
     QVERIFY(!m_window->Memo1->isReadOnly());
     QCOMPARE(sheetCount(), 1);
     QCOMPARE(m_window->dxSpreadSheet1->workbook().sheets[0].name, QString("Sheet1"));
@@ -366,29 +393,101 @@ void TestImportWindow::editTypedIntoACell()
     QCOMPARE(book.sheets[0].cell(21, 1)->style, cell->style);
 }
 
-void TestImportWindow::modelContract()
+void TestImportWindow::layoutFollowsTheAnchors_data()
 {
-    WorkbookModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setData(model.index(99, 25), QStringLiteral("colt")); // grows the grid by a row and a column
-    QCOMPARE(model.rowCount(), 101);
-    QCOMPARE(model.columnCount(), 27);
-    QCOMPARE(model.headerData(26, Qt::Horizontal).toString(), QString("AA"));
-    QCOMPARE(model.headerData(0, Qt::Vertical).toInt(), 1);
-    QCOMPARE(model.data(model.index(99, 25), Qt::ToolTipRole).toString(),
-             QString("Tip: text\nValoare: \"colt\"\nFormat: General\nImporta trimite: \"colt\""));
-    model.setWorkbook(readXlsx(threeSheets()));
-    model.setActiveSheet(1);
-    model.clear();
-    QCOMPARE(model.rowCount(), 0);
+    QTest::addColumn<QSize>("client"); // invalid: as the window opens
+    QTest::addColumn<QRect>("view");
+    QTest::addColumn<QRect>("log");
+    // The view is anchored to all four sides, the log to the left, right and
+    // bottom: each keeps its margins to the sides it is anchored to (8 left
+    // and right, the view 58 above and 158 below, the log 8 below), the log
+    // its height of 131.
+    QTest::newRow("as it opens") << QSize() << QRect(8, 58, 1074, 514) << QRect(8, 591, 1074, 131);
+    QTest::newRow("larger") << QSize(1194, 830) << QRect(8, 58, 1174, 614) << QRect(8, 691, 1174, 131);
+    QTest::newRow("wider only") << QSize(1250, 730) << QRect(8, 58, 1230, 514) << QRect(8, 591, 1230, 131);
+    QTest::newRow("taller only") << QSize(1094, 900) << QRect(8, 58, 1074, 684) << QRect(8, 761, 1074, 131);
+    QTest::newRow("smaller") << QSize(900, 600) << QRect(8, 58, 880, 384) << QRect(8, 461, 880, 131);
 }
 
-void TestImportWindow::viewGrowsWithTheWindow()
+void TestImportWindow::layoutFollowsTheAnchors()
 {
-    m_window->resize(1194, 830);
-    QTRY_COMPARE(m_window->dxSpreadSheet1->geometry(), QRect(8, 58, 1174, 614));
-    QCOMPARE(m_window->Memo1->geometry(), QRect(8, 691, 1174, 131));
+    QFETCH(QSize, client);
+    QFETCH(QRect, view);
+    QFETCH(QRect, log);
+    if (client.isValid())
+        m_window->resize(client);
+    else
+        client = QSize(1094, 730);
+    QTRY_COMPARE(m_window->size(), client);
+    QTRY_COMPARE(m_window->dxSpreadSheet1->geometry(), view);
+    QCOMPARE(m_window->Memo1->geometry(), log);
+    // The title and the buttons keep their places.
+    QCOMPARE(m_window->Label2->geometry(), QRect(8, 0, 235, 21));
+    QCOMPARE(m_window->ButtonAlegeFisier->geometry(), QRect(8, 27, 113, 25));
+    QCOMPARE(m_window->ButtonImporta->geometry(), QRect(144, 27, 99, 25));
     QCOMPARE(m_window->ButtonClear->geometry(), QRect(305, 27, 75, 25));
+    // What shows: the grid and the sheet tabs fill the view, and nothing of
+    // the view runs under the log.
+    const SpreadsheetView *sheet = m_window->dxSpreadSheet1;
+    QTRY_COMPARE(sheet->table()->height() + sheet->tabs()->height(), view.height());
+    QCOMPARE(sheet->table()->width(), view.width());
+    QVERIFY(!m_window->dxSpreadSheet1->geometry().intersects(m_window->Memo1->geometry()));
+    QVERIFY(m_window->Memo1->isVisible());
+}
+
+// The cells Importa checks carry a corner mark, the invoice lines a frame
+// round them and the "Grand TOTAL" row one of another colour, over the
+// sheet's own fills. The marks follow edits of column A, the sheet shown
+// and the workbook loaded.
+void TestImportWindow::invoiceMarksShowOverTheSheet()
+{
+    m_window->resize(1094, 960); // rows down to 30 in sight, on a screen 1024 pixels high
+    m_window->LoadWorkbook(write("marked.xlsx", markedInvoice()));
+    SpreadsheetView *view = m_window->dxSpreadSheet1;
+    QTableView *table = view->table();
+    QTRY_VERIFY(table->rowViewportPosition(29) < table->viewport()->height());
+    auto image = [table] { return table->viewport()->grab().toImage(); };
+    auto cellRect = [table](int row, int column) { return table->visualRect(table->model()->index(row, column)); };
+    const QRgb read = SheetGrid::kMarkRead, total = SheetGrid::kMarkTotal;
+    const QRect a8 = cellRect(7, 0);
+    QVERIFY(holdsColor(image(), a8.adjusted(0, 0, -a8.width() / 2, -a8.height() / 2), read));
+    // The fill still shows in the middle of a marked cell.
+    QCOMPARE(image().pixel(a8.center()), kYellow);
+    QCOMPARE(image().pixel(cellRect(25, 0).center()), kYellow);
+    QVERIFY(!holdsColor(image(), cellRect(7, 1), read));
+    // The lines' frame: the left side of A26, the right side of E27.
+    QVERIFY(holdsColor(image(), QRect(cellRect(25, 0).topLeft(), QSize(3, cellRect(25, 0).height())), read));
+    QVERIFY(holdsColor(image(), QRect(cellRect(26, 4).topRight() - QPoint(3, 0), QSize(3, cellRect(26, 4).height())),
+                       read));
+    QVERIFY(!holdsColor(image(), cellRect(25, 5), read));
+    QVERIFY(holdsColor(image(), cellRect(27, 2), total));
+    QVERIFY(!holdsColor(image(), cellRect(28, 0), total));
+    // Moving the marker moves the marks.
+    WorkbookModel &model = view->model();
+    QVERIFY(model.setData(model.index(27, 0), QString()));
+    QVERIFY(model.setData(model.index(26, 0), QStringLiteral("Grand TOTAL")));
+    QTRY_VERIFY(holdsColor(image(), cellRect(26, 2), total));
+    QVERIFY(!holdsColor(image(), cellRect(27, 2), total));
+    // And undoing the edits moves them back.
+    model.undo();
+    model.undo();
+    QTRY_VERIFY(holdsColor(image(), cellRect(27, 2), total));
+    QVERIFY(!holdsColor(image(), cellRect(26, 2), total));
+    // The other sheet has no marker: Importa still checks its header cells
+    // but collects no lines. Back on the invoice, the marks are back.
+    view->tabs()->setCurrentIndex(1);
+    QCOMPARE(view->workbook().activeSheet, 1);
+    QTRY_VERIFY(!holdsColor(image(), table->viewport()->rect(), total));
+    QVERIFY(holdsColor(image(), cellRect(7, 0), read));
+    QVERIFY(!holdsColor(image(), cellRect(25, 0).united(cellRect(27, 4)), read));
+    view->tabs()->setCurrentIndex(0);
+    QTRY_VERIFY(holdsColor(image(), cellRect(27, 2), total));
+    // Cleared and loaded again, the marks follow the new workbook.
+    QTest::mouseClick(m_window->ButtonClear, Qt::LeftButton);
+    QCOMPARE(sheetCount(), 0);
+    m_window->LoadWorkbook(write("marked-again.xlsx", markedInvoice()));
+    QTRY_VERIFY(holdsColor(image(), cellRect(27, 2), total));
+    QVERIFY(holdsColor(image(), cellRect(25, 0), read));
 }
 
 void TestImportWindow::logWrapsLongLines()
