@@ -6,7 +6,10 @@ namespace wifv::display {
 
 namespace {
 
-bool isSeconds(const Token &t) { return t.type == T::Second || (t.type == T::Elapsed && t.ch == u's'); }
+bool isSeconds(const Token &t)
+{
+    return t.type == T::Second || (t.type == T::Elapsed && t.ch == u's');
+}
 
 // A point right after the seconds, followed by zeros: the second's
 // fraction, one digit per zero. Reads it from tokens[i] on, leaving i at
@@ -45,7 +48,10 @@ Token dateLiteral(const Token &t, const RegionalSettings &regional)
     }
 }
 
-bool isDigit(const Token &t) { return t.type == T::Digit; }
+bool isDigit(const Token &t)
+{
+    return t.type == T::Digit;
+}
 
 // Whether a digit placeholder stands in tokens[begin, end).
 bool anyDigit(const std::vector<Token> &tokens, size_t begin, size_t end)

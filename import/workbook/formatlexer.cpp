@@ -17,8 +17,8 @@ bool startsWithNoCase(const QString &s, qsizetype at, QLatin1String word)
 bool isColorName(const QString &inside, int &paletteIndex)
 {
     static const QStringList names = {
-        QStringLiteral("black"), QStringLiteral("blue"),  QStringLiteral("cyan"),  QStringLiteral("green"),
-        QStringLiteral("magenta"), QStringLiteral("red"), QStringLiteral("white"), QStringLiteral("yellow"),
+        QStringLiteral("black"),   QStringLiteral("blue"), QStringLiteral("cyan"),  QStringLiteral("green"),
+        QStringLiteral("magenta"), QStringLiteral("red"),  QStringLiteral("white"), QStringLiteral("yellow"),
     };
     const QString lower = inside.toLower();
     paletteIndex = 0;
@@ -113,10 +113,7 @@ private:
             letters(c);
     }
 
-    void push(K kind, char16_t ch, int count, const QString &text = {})
-    {
-        m_tokens.push_back({kind, ch, count, text});
-    }
+    void push(K kind, char16_t ch, int count, const QString &text = {}) { m_tokens.push_back({kind, ch, count, text}); }
 
     void quoted()
     {
