@@ -1,3 +1,5 @@
+// Serial dates and times in date sections.
+
 #include "displayoutput.h"
 
 #include <QDate>

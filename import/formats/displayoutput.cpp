@@ -1,3 +1,6 @@
+// The shared pieces of the renderers: plain tokens and the digits of
+// integer and fraction places.
+
 #include "displayoutput.h"
 
 #include "numberdigits.h"

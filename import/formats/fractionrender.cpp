@@ -1,3 +1,6 @@
+// Numbers in fraction sections: the whole part, the numerator and the
+// denominator.
+
 #include "displayoutput.h"
 
 #include "numberdigits.h"

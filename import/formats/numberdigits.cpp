@@ -1,3 +1,5 @@
+// Decimal digits of numbers, rounded as a spreadsheet rounds them.
+
 #include "numberdigits.h"
 
 #include <algorithm>

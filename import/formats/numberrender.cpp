@@ -1,3 +1,5 @@
+// Numbers in plain and scientific sections.
+
 #include "displayoutput.h"
 
 #include "numberdigits.h"

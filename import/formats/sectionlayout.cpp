@@ -1,3 +1,6 @@
+// The last steps of a section: what its points, commas, slashes and
+// zeros mean in a date, a number, a fraction or a text.
+
 #include "formatsection.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The sections of a number-format code, read from the lexer's tokens:
+// their colours, conditions and regional locales, and their tokens as the
+// display shows them.
+
 #include "formatlexer.h"
 #include "formatsection.h"
 

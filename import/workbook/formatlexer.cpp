@@ -1,3 +1,5 @@
+// The lexer of number-format codes: one pass over a code into its tokens.
+
 #include "formatlexer.h"
 
 #include <QStringList>
