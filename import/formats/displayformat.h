@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cellstyle.h"
+#include "palette.h" // paletteColor, the [ColorN] colours
 #include "regional.h"
 #include "workbook.h"
 
@@ -81,8 +82,5 @@ private:
     RegionalSettings m_regional;
     mutable QHash<QString, std::shared_ptr<const ParsedFormat>> m_cache;
 };
-
-// The colour of palette entry n (1 to 56) of the [ColorN] codes, as 0xAARRGGBB.
-Argb paletteColor(int n);
 
 } // namespace wifv

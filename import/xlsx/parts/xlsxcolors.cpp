@@ -3,6 +3,8 @@
 #include "unicodetext.h"
 #include "xlsxvalues.h"
 
+#include "palette.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,18 +15,16 @@ namespace {
 
 constexpr Argb kOpaque = 0xFF000000;
 
-// The legacy palette of 64 colours: eight basic colours, then the same eight
-// again, then the 48 of the old default palette.
-constexpr std::array<Argb, 64> kIndexed = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, // 0
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, // 8
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, // 16
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, // 24
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF, // 32
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99, // 40
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, // 48
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333, // 56
-};
+// The legacy indexed colours, 64 of them: the eight basic colours, then the
+// 56 of the palette (whose first eight are the same basic colours again).
+constexpr std::array<Argb, 64> kIndexed = [] {
+    std::array<Argb, 64> colors{};
+    for (size_t i = 0; i < 8; ++i)
+        colors[i] = kLegacyPalette[i];
+    for (size_t i = 0; i < kLegacyPalette.size(); ++i)
+        colors[8 + i] = kLegacyPalette[i];
+    return colors;
+}();
 
 // The Office theme's scheme, in theme-index order (lt1, dk1, lt2, dk2, ...).
 constexpr ThemeColors kOfficeTheme = {
