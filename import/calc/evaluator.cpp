@@ -15,6 +15,8 @@ namespace {
 // Names that stand for names are followed this many levels deep, which also
 // stops a name that stands for itself.
 constexpr int kMaxNameDepth = 16;
+// The most values an array made by an operation holds.
+constexpr double kMaxArrayValues = 1 << 20;
 
 bool isReferenceOperator(Operator op)
 {
@@ -54,6 +56,9 @@ Value comparison(Operator op, int order)
 // positions past the end of a shorter side give #N/A.
 Value elementwise(const Array &a, const Array &b, const std::function<Value(const Value &, const Value &)> &op)
 {
+    // An array larger than a sheet's cells is refused rather than built.
+    if (double(std::max(a.rows, b.rows)) * double(std::max(a.columns, b.columns)) > kMaxArrayValues)
+        return Value::error(ErrorCode::Num);
     auto out = std::make_shared<Array>();
     out->rows = std::max(a.rows, b.rows);
     out->columns = std::max(a.columns, b.columns);

@@ -62,6 +62,15 @@ QString printArray(const Node &node)
     return out + u'}';
 }
 
+// Names beside ":" are set in parentheses: C:A would read as whole columns.
+QString printOperand(const Node &node, size_t i)
+{
+    const Node &operand = *node.children[i];
+    if (node.op == Operator::Range && operand.type == Node::Type::Name)
+        return u'(' + printNode(operand) + u')';
+    return printNode(operand);
+}
+
 } // namespace
 
 QString referenceText(const Node &node)
@@ -130,8 +139,7 @@ QString printNode(const Node &node)
         return u'(' + QString::fromUtf16(operatorText(node.op)) + operand + u')';
     }
     case Node::Type::Binary:
-        return u'(' + printNode(*node.children[0]) + QString::fromUtf16(operatorText(node.op)) +
-               printNode(*node.children[1]) + u')';
+        return u'(' + printOperand(node, 0) + QString::fromUtf16(operatorText(node.op)) + printOperand(node, 1) + u')';
     case Node::Type::Array: return printArray(node);
     }
     return QString();

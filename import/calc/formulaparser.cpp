@@ -35,8 +35,35 @@ void adopt(Node &parent, NodePtr child)
     parent.children.push_back(std::move(child));
 }
 
+bool isCell(const Node &node)
+{
+    return node.type == Node::Type::Reference && !node.range && node.first.row >= 0 && node.first.column >= 0;
+}
+
+// An operand of ":": what can give a reference (numbers, texts and the
+// like cannot).
+bool canSpan(const Node &node)
+{
+    switch (node.type) {
+    case Node::Type::Number:
+    case Node::Type::Text:
+    case Node::Type::Logical:
+    case Node::Type::Array:
+    case Node::Type::Missing: return false;
+    default: return true;
+    }
+}
+
 NodePtr operation(Node::Type type, Operator op, NodePtr left, NodePtr right = nullptr)
 {
+    if (op == Operator::Range && right && (!canSpan(*left) || !canSpan(*right)))
+        throw ParseFailure{QStringLiteral("the : operator joins references only")};
+    // "A1 : B2" is the area A1:B2, as the reference written without blanks.
+    if (op == Operator::Range && right && isCell(*left) && isCell(*right) && !right->sheetGiven) {
+        left->range = true;
+        left->last = right->first;
+        return left;
+    }
     auto node = leaf(type);
     node->op = op;
     adopt(*node, std::move(left));

@@ -280,6 +280,16 @@ bool Scanner::scanWord(Token &token)
         fail(QStringLiteral("an unexpected character"));
         return false;
     }
+    // A cell right before ":" and a name, as in A1:B2x: the cell alone.
+    RefEnd cell;
+    const auto afterColumn = column(m_pos, cell);
+    if (const auto afterRow = afterColumn ? row(*afterColumn, cell) : std::nullopt;
+        afterRow && *afterRow == i && at(i) != u'(' && at(i) != u'!') {
+        token.type = Token::Type::Reference;
+        token.first = cell;
+        m_pos = i;
+        return true;
+    }
     token.text = m_text.mid(m_pos, i - m_pos);
     if (at(i) == u'!')
         return scanAfterSheet(token, i + 1);

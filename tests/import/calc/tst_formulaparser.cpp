@@ -86,6 +86,12 @@ void TestFormulaParser::parses_data()
     row("Sheet1!#REF!", "#REF!");
     row("A1:INDEX(B1:B5,2)", "(A1:INDEX(B1:B5,2))");
     row("A1:B2 B2:C3", "(A1:B2 B2:C3)");
+    row("A1 : B2", "A1:B2");
+    row("Sheet1!A1 : $B$2", "Sheet1!A1:$B$2");
+    row("A1:B2:C3", "(A1:B2:C3)");
+    row("C:(A)", "((C):(A))");
+    row("Start:End", "((Start):(End))");
+    row("B2:C3x", "(B2:(C3x))");
     row("(A1,B2:C3)", "(A1,B2:C3)");
     row("SUM((A1,B1),C1)", "SUM((A1,B1),C1)");
     // Names and functions.
@@ -127,10 +133,10 @@ void TestFormulaParser::refuses_data()
     QTest::addColumn<QString>("formula");
 
     for (const char *formula :
-         {"",           "1+",        "(1",         "1)",       "SUM(1,2", "SUM(1;2)",     "\"open", "'Sheet1!A1",
-          "'Sheet1'A1", "Sheet1!",   "Sheet1!xyz", "#WHAT?",   "1 2 +",   "{1,2;3}",      "{A1}",   "{1,{2}}",
-          "{-\"a\"}",   "$",         "$A",         "A1:",      ":A1",     "[1]Sheet1!A1", "1e",     "*2",
-          "=1",         "SUM(1,2))", "@A1",        "A1!B1!C1", "1+\x01"})
+         {"",           "1+",        "(1",         "1)",       "SUM(1,2", "SUM(1;2)",     "\"open",   "'Sheet1!A1",
+          "'Sheet1'A1", "Sheet1!",   "Sheet1!xyz", "#WHAT?",   "1 2 +",   "{1,2;3}",      "{A1}",     "{1,{2}}",
+          "{-\"a\"}",   "$",         "$A",         "A1:",      ":A1",     "[1]Sheet1!A1", "1e",       "*2",
+          "=1",         "SUM(1,2))", "@A1",        "A1!B1!C1", "1+\x01",  "1:012",        "A1:\"x\"", "{1}:A1"})
         QTest::newRow(formula) << QString::fromUtf8(formula);
 }
 
