@@ -15,6 +15,8 @@ namespace {
 // Names that stand for names are followed this many levels deep, which also
 // stops a name that stands for itself.
 constexpr int kMaxNameDepth = 16;
+// The most nodes evaluated one inside the other, names' formulas included.
+constexpr int kMaxEvaluationDepth = 400;
 // The most values an array made by an operation holds.
 constexpr double kMaxArrayValues = 1 << 20;
 
@@ -130,6 +132,18 @@ Value Evaluator::cellResult(const Node &root)
 
 Value Evaluator::evaluate(const Node &node)
 {
+    // A formula's own depth is bounded when it is read; names inside names
+    // could stack several formulas, so the whole is bounded here too.
+    if (m_depth >= kMaxEvaluationDepth)
+        return Value::error(ErrorCode::Value);
+    ++m_depth;
+    Value value = evaluateNode(node);
+    --m_depth;
+    return value;
+}
+
+Value Evaluator::evaluateNode(const Node &node)
+{
     switch (node.type) {
     case Node::Type::Number: return Value::number(node.number);
     case Node::Type::Text: return Value::text(node.text);
@@ -212,6 +226,16 @@ Array Evaluator::toArray(const Value &value) const
     return out;
 }
 
+double Evaluator::valueCount(const Value &value) const
+{
+    if (value.isArray())
+        return double(value.asArray().values.size());
+    if (!value.isArea())
+        return 1;
+    const auto used = usedPart(value.asArea());
+    return used ? double(used->rows()) * double(used->columns()) : 1;
+}
+
 Value Evaluator::reference(const Node &node) const
 {
     const int sheet = node.sheetGiven ? m_source.sheetIndex(node.text) : m_position.sheet;
@@ -283,6 +307,8 @@ Value Evaluator::binary(const Node &node)
     if (isReferenceOperator(node.op))
         return referenceOperator(node.op, left, right);
     if (left.isArray() || right.isArray()) {
+        if (valueCount(left) > kMaxArrayValues || valueCount(right) > kMaxArrayValues)
+            return Value::error(ErrorCode::Num);
         const Operator op = node.op;
         return elementwise(toArray(left), toArray(right),
                            [op](const Value &l, const Value &r) { return applyOperator(op, l, r); });
@@ -301,6 +327,8 @@ Value Evaluator::referenceOperator(Operator op, const Value &left, const Value &
     if (op == Operator::Union) {
         if (!(left.isArea() || left.isArray()) || !(right.isArea() || right.isArray()))
             return Value::error(ErrorCode::Value);
+        if (valueCount(left) + valueCount(right) > kMaxArrayValues)
+            return Value::error(ErrorCode::Num);
         auto out = std::make_shared<Array>();
         for (const Value &side : {left, right}) {
             const Array part = toArray(side);

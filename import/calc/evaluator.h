@@ -49,6 +49,9 @@ public:
     const FormulaPosition &position() const { return m_position; }
 
 private:
+    Value evaluateNode(const Node &node);
+    // The values an area's used part or an array holds; 1 for a scalar.
+    double valueCount(const Value &value) const;
     Value reference(const Node &node) const;
     Value name(const Node &node);
     Value function(const Node &node);
@@ -60,6 +63,7 @@ private:
     const CellSource &m_source;
     FormulaPosition m_position;
     int m_nameDepth = 0;
+    int m_depth = 0; // nodes being evaluated, one inside the other
 };
 
 // The result of one scalar operation, with the coercions of cell formulas.

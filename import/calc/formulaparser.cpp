@@ -15,8 +15,9 @@ struct ParseFailure {
 };
 
 // Parentheses, function calls and array constants nested deeper than this
-// are refused, which bounds the parser's own recursion.
-constexpr int kMaxNesting = 100;
+// are refused (the spreadsheet programs allow 64 levels of functions), which
+// bounds the parser's own recursion.
+constexpr int kMaxNesting = 64;
 
 using NodePtr = std::unique_ptr<Node>;
 

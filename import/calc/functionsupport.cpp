@@ -136,6 +136,8 @@ bool Criterion::matches(const Value &value) const
             equal = value.isEmpty() || (value.isText() && value.asText().isEmpty()); // "=" matches empty cells
         else if (m_pattern)
             equal = value.isText() && m_pattern->match(value.asText()).hasMatch();
+        else if (m_value.isError())
+            equal = value.isError() && value.asError() == m_value.asError();
         else
             equal = !value.isEmpty() && value.kind() == m_value.kind() && compareValues(value, m_value) == 0;
         return m_compare == Compare::Equal ? equal : !equal;

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     } else if (parsed.message.isEmpty()) {
         std::abort();
     }
-    for (const FormulaPosition &position : {FormulaPosition{0, 0, 0}, FormulaPosition{0, 2, 7}, FormulaPosition{1}}) {
+    for (const FormulaPosition &position :
+         {FormulaPosition{0, 0, 0}, FormulaPosition{0, 2, 7}, FormulaPosition{1, std::nullopt, std::nullopt}}) {
         Evaluator evaluator(source, position);
         const Value value = parsed.root ? evaluator.cellResult(*parsed.root) : Value::error(parsed.error);
         if (!value.isScalar() || value.isEmpty())

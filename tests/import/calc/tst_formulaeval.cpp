@@ -120,6 +120,7 @@ private slots:
     void unreadable_data();
     void unreadable();
     void selfReferringName();
+    void boundsNamesInNames();
     void dates1904_data();
     void dates1904();
     void coercion_data();
@@ -176,6 +177,22 @@ void TestFormulaEval::selfReferringName()
     QCOMPARE(evaluator.evaluateFormula(QStringLiteral("Loop")), Value::error(ErrorCode::Name));
     QCOMPARE(evaluator.evaluateFormula(QStringLiteral("Broken*2")), Value::error(ErrorCode::Name));
     QCOMPARE(evaluator.evaluateFormula(QStringLiteral("'Other'!A1")), Value::error(ErrorCode::Ref));
+}
+
+// Names whose formulas use names stack one formula's depth on another's:
+// past a bound the result is #VALUE! rather than a deeper recursion.
+void TestFormulaEval::boundsNamesInNames()
+{
+    MemoryCellSource source;
+    source.addSheet(QStringLiteral("S"));
+    const QString chain = QStringLiteral("+1").repeated(150);
+    source.defineName(QStringLiteral("Level0"), u'1' + chain);
+    source.defineName(QStringLiteral("Level1"), QStringLiteral("Level0") + chain);
+    source.defineName(QStringLiteral("Level2"), QStringLiteral("Level1") + chain);
+    Evaluator evaluator(source, {0, 0, 0});
+    QCOMPARE(evaluator.evaluateFormula(QStringLiteral("Level1")), Value::number(301));
+    QCOMPARE(evaluator.evaluateFormula(QStringLiteral("Level2")), Value::error(ErrorCode::Value));
+    QCOMPARE(evaluator.evaluateFormula(QStringLiteral("Level0*2")), Value::number(302));
 }
 
 // In the 1904 date system serial 0 is 1904-01-01 and there is no day 60 to skip.

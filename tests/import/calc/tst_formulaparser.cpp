@@ -161,7 +161,8 @@ void TestFormulaParser::boundsDepth_data()
     };
     QTest::newRow("50 parentheses") << nested(50, QStringLiteral("("), QStringLiteral(")")) << true;
     QTest::newRow("5000 parentheses") << nested(5000, QStringLiteral("("), QStringLiteral(")")) << false;
-    QTest::newRow("50 functions") << nested(50, QStringLiteral("ABS("), QStringLiteral(")")) << true;
+    QTest::newRow("64 functions") << nested(64, QStringLiteral("ABS("), QStringLiteral(")")) << true;
+    QTest::newRow("65 functions") << nested(65, QStringLiteral("ABS("), QStringLiteral(")")) << false;
     QTest::newRow("5000 functions") << nested(5000, QStringLiteral("ABS("), QStringLiteral(")")) << false;
     QTest::newRow("100 signs") << QString(QStringLiteral("-").repeated(100) + u'1') << true;
     QTest::newRow("5000 signs") << QString(QStringLiteral("-").repeated(5000) + u'1') << false;
