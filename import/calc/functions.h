@@ -1,0 +1,37 @@
+#pragma once
+
+#include "calcvalue.h"
+
+#include <QString>
+
+#include <span>
+
+namespace wifv::calc {
+
+class Evaluator;
+
+using FunctionBody = Value (*)(Evaluator &evaluator, std::span<const Value> arguments);
+
+// A function by name, with the number of arguments it takes (-1: any
+// number from the least on).
+struct FunctionSpec {
+    const char16_t *name;
+    int minArguments;
+    int maxArguments;
+    FunctionBody body;
+};
+
+// The function of a name as written in a formula, without regard to case;
+// the _xlfn. and _xlws. prefixes files give newer functions are dropped.
+// Null for a function the evaluator does not know (#NAME?).
+const FunctionSpec *findFunction(const QString &name);
+
+// The groups of the table, one unit each.
+std::span<const FunctionSpec> mathFunctions();
+std::span<const FunctionSpec> logicalFunctions();
+std::span<const FunctionSpec> textFunctions();
+std::span<const FunctionSpec> lookupFunctions();
+std::span<const FunctionSpec> statisticsFunctions();
+std::span<const FunctionSpec> dateFunctions();
+
+} // namespace wifv::calc

@@ -1,0 +1,202 @@
+// Looking values up in ranges and arrays.
+#include "functions.h"
+#include "functionsupport.h"
+
+#include <cmath>
+
+namespace wifv::calc {
+
+namespace {
+
+using Args = std::span<const Value>;
+
+// A range or an array read cell by cell; ranges only as far as the sheet
+// holds cells (past that every cell is empty).
+class Grid {
+public:
+    Grid(const Evaluator &e, const Value &value) : m_evaluator(e)
+    {
+        if (value.isArea()) {
+            m_area = value.asArea();
+            const auto used = e.usedPart(*m_area);
+            m_rows = used ? used->rows() : 0;
+            m_columns = used ? used->columns() : 0;
+            m_fullRows = m_area->rows();
+            m_fullColumns = m_area->columns();
+        } else {
+            m_array = e.toArray(value);
+            m_rows = m_fullRows = m_array.rows;
+            m_columns = m_fullColumns = m_array.columns;
+        }
+    }
+    std::uint32_t rows() const { return m_fullRows; }
+    std::uint32_t columns() const { return m_fullColumns; }
+    std::uint32_t usedRows() const { return m_rows; }
+    std::uint32_t usedColumns() const { return m_columns; }
+    Value at(std::uint32_t row, std::uint32_t column) const
+    {
+        if (m_area)
+            return m_evaluator.source().cell(m_area->sheet, m_area->row + row, m_area->column + column);
+        return m_array.at(row, column);
+    }
+
+private:
+    const Evaluator &m_evaluator;
+    std::optional<Area> m_area;
+    Array m_array;
+    std::uint32_t m_rows = 0, m_columns = 0, m_fullRows = 0, m_fullColumns = 0;
+};
+
+bool sameKind(const Value &a, const Value &b)
+{
+    return a.kind() == b.kind() || (a.isEmpty() && b.isNumber()) || (a.isNumber() && b.isEmpty());
+}
+
+// The position (0-based) of `wanted` among `count` values: exact (texts
+// with wildcards), the last not greater (ascending), or the last not less
+// (descending). Values of another kind are passed over.
+std::optional<std::uint32_t> findIn(std::uint32_t count, const std::function<Value(std::uint32_t)> &at,
+                                    const Value &wanted, int mode)
+{
+    if (mode == 0) {
+        const Criterion criterion(wanted.isText() ? Value::text(QStringLiteral("=") + wanted.asText()) : wanted);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Value v = at(i);
+            if (wanted.isText() ? (v.isText() && criterion.matches(v))
+                                : (sameKind(v, wanted) && !v.isEmpty() && compareValues(v, wanted) == 0))
+                return i;
+        }
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> found;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Value v = at(i);
+        if (v.isEmpty() || !sameKind(v, wanted))
+            continue;
+        const int order = compareValues(v, wanted);
+        if (mode > 0 ? order > 0 : order < 0)
+            break;
+        found = i;
+        if (order == 0 && mode > 0)
+            continue;
+    }
+    return found;
+}
+
+Value vlookup(Evaluator &e, Args a)
+{
+    Value wanted = e.scalar(a[0]);
+    if (wanted.isError())
+        return wanted;
+    if (!a[1].isArea() && !a[1].isArray())
+        return Value::error(ErrorCode::Value);
+    const NumberOrError column = integerArgument(e, a[2]);
+    if (column.error)
+        return Value::error(*column.error);
+    bool approximate = true;
+    if (a.size() > 3) {
+        const LogicalOrError l = toLogical(e.scalar(a[3]));
+        if (l.error)
+            return Value::error(*l.error);
+        approximate = l.value;
+    }
+    const Grid grid(e, a[1]);
+    if (column.number < 1)
+        return Value::error(ErrorCode::Value);
+    if (column.number > grid.columns())
+        return Value::error(ErrorCode::Ref);
+    const auto row = findIn(
+        grid.usedRows(), [&](std::uint32_t i) { return grid.at(i, 0); }, wanted, approximate ? 1 : 0);
+    if (!row)
+        return Value::error(ErrorCode::NA);
+    return grid.at(*row, std::uint32_t(column.number) - 1);
+}
+
+Value match(Evaluator &e, Args a)
+{
+    Value wanted = e.scalar(a[0]);
+    if (wanted.isError())
+        return wanted;
+    if (!a[1].isArea() && !a[1].isArray())
+        return Value::error(ErrorCode::NA);
+    const NumberOrError type = a.size() > 2 ? numberArgument(e, a[2]) : NumberOrError{1, std::nullopt};
+    if (type.error)
+        return Value::error(*type.error);
+    const Grid grid(e, a[1]);
+    if (grid.rows() > 1 && grid.columns() > 1)
+        return Value::error(ErrorCode::NA);
+    const bool across = grid.rows() == 1;
+    const std::uint32_t count = across ? grid.usedColumns() : grid.usedRows();
+    const int mode = type.number > 0 ? 1 : (type.number < 0 ? -1 : 0);
+    const auto found = findIn(
+        count, [&](std::uint32_t i) { return across ? grid.at(0, i) : grid.at(i, 0); }, wanted, mode);
+    return found ? Value::number(double(*found) + 1) : Value::error(ErrorCode::NA);
+}
+
+// The cell of an array at 1-based row and column; 0 and 0 the whole array.
+Value arrayIndex(const Grid &grid, const Value &array, double r, double c)
+{
+    if (r == 0 || c == 0)
+        return r == 0 && c == 0 ? array : Value::error(ErrorCode::Value);
+    return grid.at(std::uint32_t(r) - 1, std::uint32_t(c) - 1);
+}
+
+// INDEX(range, row, [column]): the cell as a reference (so it can stand in
+// a range or be counted as a cell); row or column 0 takes the whole column
+// or row. A one-row range takes a lone index as its column.
+Value index(Evaluator &e, Args a)
+{
+    const NumberOrError row = integerArgument(e, a[1]);
+    if (row.error)
+        return Value::error(*row.error);
+    const bool columnGiven = a.size() > 2;
+    const NumberOrError column = columnGiven ? integerArgument(e, a[2]) : NumberOrError{1, std::nullopt};
+    if (column.error)
+        return Value::error(*column.error);
+    if (!a[0].isArea() && !a[0].isArray())
+        return (row.number <= 1 && column.number <= 1) ? a[0] : Value::error(ErrorCode::Ref);
+    const Grid grid(e, a[0]);
+    double r = row.number, c = column.number;
+    if (!columnGiven && grid.rows() == 1) { // one index into one row: its column
+        c = r;
+        r = 1;
+    } else if (!columnGiven) {
+        c = grid.columns() == 1 ? 1 : 0;
+    }
+    if (r < 0 || c < 0 || r > grid.rows() || c > grid.columns())
+        return Value::error(ErrorCode::Ref);
+    if (a[0].isArray())
+        return arrayIndex(grid, a[0], r, c);
+    Area out = a[0].asArea();
+    if (r > 0)
+        out.row = out.lastRow = out.row + std::uint32_t(r) - 1;
+    if (c > 0)
+        out.column = out.lastColumn = out.column + std::uint32_t(c) - 1;
+    return Value::area(out);
+}
+
+Value choose(Evaluator &e, Args a)
+{
+    const NumberOrError n = integerArgument(e, a[0]);
+    if (n.error)
+        return Value::error(*n.error);
+    if (n.number < 1 || n.number >= double(a.size()))
+        return Value::error(ErrorCode::Value);
+    return a[size_t(n.number)];
+}
+
+constexpr FunctionSpec kFunctions[] = {
+    {u"VLOOKUP", 3, 4, vlookup},
+    {u"MATCH", 2, 3, match},
+    {u"INDEX", 2, 3, index},
+    {u"CHOOSE", 2, -1, choose},
+};
+
+} // namespace
+
+std::span<const FunctionSpec> lookupFunctions()
+{
+    return kFunctions;
+}
+
+} // namespace wifv::calc

@@ -1,0 +1,194 @@
+// Arithmetic functions: sums, products, rounding and the like.
+#include "functions.h"
+#include "functionsupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace wifv::calc {
+
+namespace {
+
+using Args = std::span<const Value>;
+
+// The number to 15 significant digits, as the spreadsheet programs round a
+// result before rounding it to digits: 2.675 rounds to 2.68 although its
+// double is a little below.
+double fifteenDigits(double value)
+{
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
+    return std::strtod(buffer.data(), nullptr);
+}
+
+enum class Rounding { Nearest, Up, Down };
+
+Value roundTo(Evaluator &e, Args a, Rounding mode)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    const NumberOrError digits = integerArgument(e, a.size() > 1 ? a[1] : Value::number(0));
+    if (digits.error)
+        return Value::error(*digits.error);
+    const double d = std::clamp(digits.number, -308.0, 308.0);
+    const double factor = std::pow(10.0, std::fabs(d));
+    const double scaled = fifteenDigits(d >= 0 ? x.number * factor : x.number / factor);
+    double rounded = 0;
+    switch (mode) {
+    case Rounding::Nearest: rounded = std::round(scaled); break;
+    case Rounding::Up: rounded = scaled < 0 ? std::floor(scaled) : std::ceil(scaled); break;
+    case Rounding::Down: rounded = std::trunc(scaled); break;
+    }
+    return Value::number(d >= 0 ? rounded / factor : rounded * factor);
+}
+
+Value roundNearest(Evaluator &e, Args a)
+{
+    return roundTo(e, a, Rounding::Nearest);
+}
+Value roundUp(Evaluator &e, Args a)
+{
+    return roundTo(e, a, Rounding::Up);
+}
+Value roundDown(Evaluator &e, Args a)
+{
+    return roundTo(e, a, Rounding::Down);
+}
+
+Value trunc(Evaluator &e, Args a)
+{
+    return roundTo(e, a, Rounding::Down);
+}
+
+// A function of one number.
+template <double (*F)(double)>
+Value oneNumber(Evaluator &e, Args a)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    return x.error ? Value::error(*x.error) : Value::number(F(x.number));
+}
+
+double floorOf(double x)
+{
+    return std::floor(x);
+}
+double absOf(double x)
+{
+    return std::fabs(x);
+}
+
+Value squareRoot(Evaluator &e, Args a)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    return x.number < 0 ? Value::error(ErrorCode::Num) : Value::number(std::sqrt(x.number));
+}
+
+Value power(Evaluator &e, Args a)
+{
+    return applyOperator(Operator::Power, e.scalar(a[0]), e.scalar(a[1]));
+}
+
+Value mod(Evaluator &e, Args a)
+{
+    const NumberOrError n = numberArgument(e, a[0]);
+    if (n.error)
+        return Value::error(*n.error);
+    const NumberOrError d = numberArgument(e, a[1]);
+    if (d.error)
+        return Value::error(*d.error);
+    if (d.number == 0)
+        return Value::error(ErrorCode::Div0);
+    return Value::number(n.number - d.number * std::floor(n.number / d.number));
+}
+
+Value sum(Evaluator &e, Args a)
+{
+    std::vector<double> numbers;
+    if (const auto error = collectNumbers(e, a, numbers))
+        return Value::error(*error);
+    double total = 0;
+    for (const double n : numbers)
+        total += n;
+    return Value::number(total);
+}
+
+Value product(Evaluator &e, Args a)
+{
+    std::vector<double> numbers;
+    if (const auto error = collectNumbers(e, a, numbers))
+        return Value::error(*error);
+    if (numbers.empty())
+        return Value::number(0);
+    double total = 1;
+    for (const double n : numbers)
+        total *= n;
+    return Value::number(total);
+}
+
+// SUMIF(range, criterion, [sum range]): the sum range is taken from its
+// first cell with the size of the range.
+Value sumIf(Evaluator &e, Args a)
+{
+    if (!a[0].isArea() || (a.size() > 2 && !a[2].isArea() && !a[2].isEmpty()))
+        return Value::error(ErrorCode::Value);
+    Value criterionValue = e.scalar(a[1]);
+    if (criterionValue.isError())
+        return criterionValue;
+    const Criterion criterion(criterionValue);
+    const Area &range = a[0].asArea();
+    const Area sumStart = a.size() > 2 && a[2].isArea() ? a[2].asArea() : range;
+    const auto used = e.usedPart(range);
+    double total = 0;
+    if (!used)
+        return Value::number(0);
+    for (std::uint32_t r = used->row; r <= used->lastRow; ++r) {
+        for (std::uint32_t c = used->column; c <= used->lastColumn; ++c) {
+            if (!criterion.matches(e.source().cell(range.sheet, r, c)))
+                continue;
+            Value v =
+                e.source().cell(sumStart.sheet, sumStart.row + (r - range.row), sumStart.column + (c - range.column));
+            if (v.isError())
+                return v;
+            if (v.isNumber())
+                total += v.asNumber();
+        }
+    }
+    return Value::number(total);
+}
+
+Value pi(Evaluator &, Args)
+{
+    return Value::number(std::numbers::pi);
+}
+
+constexpr FunctionSpec kFunctions[] = {
+    {u"SUM", 1, -1, sum},
+    {u"SUMIF", 2, 3, sumIf},
+    {u"PRODUCT", 1, -1, product},
+    {u"ROUND", 2, 2, roundNearest},
+    {u"ROUNDUP", 2, 2, roundUp},
+    {u"ROUNDDOWN", 2, 2, roundDown},
+    {u"TRUNC", 1, 2, trunc},
+    {u"INT", 1, 1, oneNumber<floorOf>},
+    {u"ABS", 1, 1, oneNumber<absOf>},
+    {u"SQRT", 1, 1, squareRoot},
+    {u"POWER", 2, 2, power},
+    {u"MOD", 2, 2, mod},
+    {u"PI", 0, 0, pi},
+};
+
+} // namespace
+
+std::span<const FunctionSpec> mathFunctions()
+{
+    return kFunctions;
+}
+
+} // namespace wifv::calc
