@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting of every C++ file against .clang-format, and runs
-# clang-tidy (.clang-tidy) on the sources of the logic libraries, using the
-# compile commands of a configured build folder (default build/).
+# clang-tidy (.clang-tidy) on the sources of the libraries, the logic ones
+# and the widget ones, using the compile commands of a configured build
+# folder (default build/).
 #   scripts/lint.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,8 @@ cmake --build "$build" >/dev/null
 # its compile commands).
 git ls-files 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'pg/*.cpp' \
   'import/workbook/*.cpp' 'import/xlsx/*.cpp' 'import/formats/*.cpp' 'import/invoice/*.cpp' \
-  'import/submission/*.cpp' 'import/view/model/*.cpp' |
+  'import/submission/*.cpp' 'import/view/*.cpp' 'import/window/*.cpp' \
+  'app/shell/*.cpp' 'app/ui/*.cpp' 'login/ui/*.cpp' |
   while read -r f; do grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && printf '%s\0' "$f"; done |
   xargs -0 -r -n1 -P"$(nproc)" clang-tidy -p "$build" --quiet
 echo "lint: clang-tidy ok"

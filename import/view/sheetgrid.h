@@ -1,50 +1,11 @@
 #pragma once
 
-#include "sheetgeometry.h"
-#include "workbookmodel.h"
+#include "sheetlook.h"
+#include "sheetpainter.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QTableView>
 
-#include <optional>
-#include <vector>
-
-class QPainter;
-
 namespace wifv {
-
-// The font a workbook font is drawn with. A family the machine lacks falls
-// back to one with the same metrics (Calibri to Carlito, Arial to Liberation
-// Sans, and so on).
-QFont sheetFont(const FontStyle &style);
-// The widest of the digits 0 to 9 in whole pixels (cut, not rounded), on the
-// given device: the unit of column widths.
-int maximumDigitWidth(const QFont &font, const QPaintDevice *device);
-
-// What the grids of one view draw from: the model, the active sheet's sizes
-// in pixels, and the workbook's fonts, worked out once per sheet.
-class SheetLook {
-public:
-    explicit SheetLook(const WorkbookModel &model) : m_model(model) {}
-    // Works the sizes and fonts out anew for the active sheet, at the DPI of
-    // the device the grid paints on.
-    void update(const QPaintDevice *device);
-
-    const WorkbookModel &model() const { return m_model; }
-    const Sheet *sheet() const { return m_model.activeSheet(); }
-    const SheetGeometry &geometry() const { return m_geometry; }
-    int maximumDigitWidth() const { return m_mdw; }
-    const QFont &font(std::uint16_t index) const;
-    // The format a position shows with, from the cell found there (if any).
-    const CellStyle &style(const std::optional<Cell> &cell, std::uint32_t row, std::uint32_t column) const;
-
-private:
-    const WorkbookModel &m_model;
-    SheetGeometry m_geometry;
-    std::vector<QFont> m_fonts;
-    int m_mdw = 7;
-};
 
 // A grid drawn as a spreadsheet program draws a sheet: each cell with its
 // fill, borders, font and alignment, texts running over empty neighbours,
@@ -55,8 +16,8 @@ class SheetGrid : public QTableView {
 public:
     // The marks of what Importa reads: a corner of the cells it checks and a
     // frame round the invoice lines, and a frame round the "Grand TOTAL" row.
-    static constexpr Argb kMarkRead = 0xFF2F6FDE;
-    static constexpr Argb kMarkTotal = 0xFFE8871E;
+    static constexpr Argb kMarkRead = SheetPainter::kMarkRead;
+    static constexpr Argb kMarkTotal = SheetPainter::kMarkTotal;
 
     SheetGrid(const SheetLook &look, QWidget *parent);
     using QTableView::edit;
@@ -91,15 +52,12 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    struct Area;
-    struct TextRun;
-    void paintCells(QPainter &painter, const Area &area);
-    void paintMarks(QPainter &painter, const Area &area);
-    // What replaces a number's or date's text that does not fit `width`
-    // pixels; none when it fits.
-    std::optional<QString> fit(const Cell &cell, const DisplayText &shown, int width,
-                               const QFontMetrics &metrics) const;
+    // The rows and columns shown in a rectangle of the viewport.
+    SheetArea areaIn(const QRect &rect) const;
     WorkbookModel *sheetModel() const;
+    // Carries out a key of the sheet's own outside editing (undo, redo,
+    // copy, delete, Enter and Tab moving on); false for any other key.
+    bool sheetKey(QKeyCombination key);
     void moveCurrent(int rows, int columns);
     void deleteUnusedSelectionModels();
     const SheetLook &m_look;

@@ -1,0 +1,92 @@
+#include "sheetlook.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+
+#include <algorithm>
+
+namespace wifv {
+
+namespace {
+
+void registerSubstitutes()
+{
+    // Metric-compatible families, for machines without the originals;
+    // a family that is installed is used as it is.
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+        QFont::insertSubstitution(QStringLiteral("Cambria"), QStringLiteral("Caladea"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+QFont sheetFont(const FontStyle &style)
+{
+    registerSubstitutes();
+    QFont font(style.name.isEmpty() ? QStringLiteral("Calibri") : style.name);
+    font.setPointSizeF(style.size > 0 ? style.size : 11);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline != FontStyle::Underline::None);
+    font.setStrikeOut(style.strike);
+    return font;
+}
+
+int maximumDigitWidth(const QFont &font, const QPaintDevice *device)
+{
+    // The fractional advance cut to whole pixels, as the spreadsheet programs
+    // count it: Calibri 11 at 96 dpi, 7.6 pixels a digit, makes 7.
+    const QFontMetricsF metrics(font, device);
+    qreal widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return int(widest);
+}
+
+void SheetLook::update(const QPaintDevice *device)
+{
+    const Workbook &book = m_model.workbook();
+    m_fonts.clear();
+    for (const FontStyle &style : book.fonts)
+        m_fonts.push_back(sheetFont(style));
+    const QFont normal = book.normalFont < m_fonts.size() ? m_fonts[book.normalFont] : sheetFont(FontStyle{});
+    m_mdw = std::max(1, wifv::maximumDigitWidth(normal, device));
+    const Sheet *s = sheet();
+    m_geometry = s ? SheetGeometry(s->layout, m_mdw, device->logicalDpiY()) : SheetGeometry{};
+}
+
+const QFont &SheetLook::font(std::uint16_t index) const
+{
+    static const QFont fallback = sheetFont(FontStyle{});
+    if (index < m_fonts.size())
+        return m_fonts[index];
+    return m_fonts.empty() ? fallback : m_fonts.front();
+}
+
+const CellStyle &SheetLook::style(const std::optional<Cell> &cell, std::uint32_t row, std::uint32_t column) const
+{
+    const Workbook &book = m_model.workbook();
+    const Sheet *s = sheet();
+    const std::uint16_t index = s ? effectiveStyle(s->layout, cell, row, column) : 0;
+    return book.styles[index < book.styles.size() ? index : 0];
+}
+
+NumberFit SheetLook::numberFit(const Cell &cell) const
+{
+    NumberFit fit;
+    fit.general = shownKind(cell) == CellKind::Number &&
+                  m_model.workbook().format(cell).compare(u"General", Qt::CaseInsensitive) == 0;
+    fit.number = cell.number;
+    fit.formatter = &m_model.formatter();
+    fit.separator = m_model.regionalSettings().decimalSeparator;
+    return fit;
+}
+
+} // namespace wifv
