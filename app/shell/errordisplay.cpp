@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace wifv {
 
 namespace {
@@ -25,7 +27,7 @@ void showError(std::exception_ptr error)
 {
     std::optional<QString> text;
     try {
-        text = errorDisplayText(error);
+        text = errorDisplayText(std::move(error));
     } catch (...) {
         text = QStringLiteral("Unknown error");
     }
