@@ -12,7 +12,7 @@ bash scripts/install-deps.sh
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(xlsx loginfile celltext json)
+((${#targets[@]})) || targets=(xlsx loginfile celltext json calc)
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"

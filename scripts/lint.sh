@@ -19,7 +19,7 @@ cmake --build "$build" >/dev/null
 # its compile commands).
 git ls-files 'app/core/*.cpp' 'login/core/*.cpp' 'login/data/*.cpp' 'pg/*.cpp' \
   'import/workbook/*.cpp' 'import/xlsx/*.cpp' 'import/formats/*.cpp' 'import/invoice/*.cpp' \
-  'import/submission/*.cpp' 'import/view/*.cpp' 'import/window/*.cpp' \
+  'import/submission/*.cpp' 'import/calc/*.cpp' 'import/view/*.cpp' 'import/window/*.cpp' \
   'app/shell/*.cpp' 'app/ui/*.cpp' 'login/ui/*.cpp' |
   while read -r f; do grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && printf '%s\0' "$f"; done |
   xargs -0 -r -n1 -P"$(nproc)" clang-tidy -p "$build" --quiet
