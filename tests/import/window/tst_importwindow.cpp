@@ -3,6 +3,7 @@
 #include "dmcon.h"
 #include "errordisplay.h"
 #include "invoiceoracle.h"
+#include "sheetbook.h"
 #include "spreadsheetview.h"
 #include "tfimportfactvintra.h"
 #include "xlsxfixtures.h"
@@ -30,6 +31,7 @@
 #include <xlsxwriter.h>
 
 using namespace wifv;
+using wifv::test::holdsColor;
 using namespace wifv::test;
 
 namespace {
@@ -77,16 +79,6 @@ QByteArray markedInvoice()
         worksheet_write_string(sheet, 27, 0, "Grand TOTAL", nullptr);
         worksheet_write_string(workbook_add_worksheet(wb, "Note"), 27, 0, "nimic", nullptr);
     });
-}
-
-bool holdsColor(const QImage &image, const QRect &area, QRgb color)
-{
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (image.pixel(x, y) == color)
-                return true;
-    return false;
 }
 
 // The objects the window holds, by class.

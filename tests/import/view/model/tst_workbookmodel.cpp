@@ -1,6 +1,7 @@
 // The view's table model without a view: the texts a cell shows and sends,
 // its tool tip, and the edit history.
 #include "romanian.h"
+#include "sheetbook.h"
 #include "workbookmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -10,50 +11,10 @@
 #include <memory>
 
 using namespace wifv;
+using wifv::test::Book;
 using wifv::test::romanian;
 
 namespace {
-
-// A workbook of one sheet, built in code.
-struct Book {
-    Workbook book;
-    Book()
-    {
-        book.sheets.emplace_back();
-        book.sheets[0].name = QStringLiteral("Foaie");
-        book.activeSheet = 0;
-    }
-    Sheet &sheet() { return book.sheets[0]; }
-    std::uint16_t format(const QString &code)
-    {
-        CellStyle s = book.styles[0];
-        s.numberFormat = book.addFormat(code);
-        book.styles.push_back(s);
-        return std::uint16_t(book.styles.size() - 1);
-    }
-    void put(std::uint32_t row, std::uint32_t column, std::uint16_t style)
-    {
-        Cell cell;
-        cell.style = style;
-        sheet().set(row, column, cell);
-    }
-    void text(std::uint32_t row, std::uint32_t column, const QString &text, std::uint16_t style = 0)
-    {
-        Cell cell;
-        cell.kind = CellKind::Text;
-        cell.text = book.addString(text);
-        cell.style = style;
-        sheet().set(row, column, cell);
-    }
-    void value(std::uint32_t row, std::uint32_t column, CellKind kind, double number, std::uint16_t style = 0)
-    {
-        Cell cell;
-        cell.kind = kind;
-        cell.number = number;
-        cell.style = style;
-        sheet().set(row, column, cell);
-    }
-};
 
 // A cell by its reference, 0-based: "C2" is row 1, column 2.
 QPair<int, int> at(const QString &reference)
