@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <optional>
+#include <utility>
 
 namespace wifv::calc {
 
@@ -46,6 +47,7 @@ private:
     std::optional<qsizetype> row(qsizetype i, RefEnd &end) const;
     std::optional<RefPart> reference(qsizetype i) const;
     bool scanOne(Token &token);
+    std::optional<std::pair<QString, qsizetype>> quoted(QChar quote, const QString &missing);
     bool scanText(Token &token);
     bool scanError(Token &token);
     bool scanNumber(Token &token);
@@ -145,26 +147,36 @@ std::optional<RefPart> Scanner::reference(qsizetype i) const
     return part;
 }
 
-bool Scanner::scanText(Token &token)
+// Reads the text that the quote at m_pos opens, a doubled quote standing
+// for one: the text and the position of its closing quote, or nothing (and
+// the failure `missing`) when the formula ends first.
+std::optional<std::pair<QString, qsizetype>> Scanner::quoted(QChar quote, const QString &missing)
 {
     QString value;
     qsizetype i = m_pos + 1;
     for (;;) {
         if (i >= m_text.size()) {
-            fail(QStringLiteral("a text without its closing quote"));
-            return false;
+            fail(missing);
+            return std::nullopt;
         }
-        if (m_text[i] == u'"') {
-            if (at(i + 1) != u'"')
-                break;
+        if (m_text[i] == quote) {
+            if (at(i + 1) != quote)
+                return std::pair{value, i};
             ++i;
         }
         value += m_text[i];
         ++i;
     }
+}
+
+bool Scanner::scanText(Token &token)
+{
+    const auto text = quoted(u'"', QStringLiteral("a text without its closing quote"));
+    if (!text)
+        return false;
     token.type = Token::Type::Text;
-    token.text = value;
-    m_pos = i + 1;
+    token.text = text->first;
+    m_pos = text->second + 1;
     return true;
 }
 
@@ -235,21 +247,10 @@ bool Scanner::scanAfterSheet(Token &token, qsizetype i)
 
 bool Scanner::scanQuotedSheet(Token &token)
 {
-    QString name;
-    qsizetype i = m_pos + 1;
-    for (;;) {
-        if (i >= m_text.size()) {
-            fail(QStringLiteral("a sheet name without its closing quote"));
-            return false;
-        }
-        if (m_text[i] == u'\'') {
-            if (at(i + 1) != u'\'')
-                break;
-            ++i;
-        }
-        name += m_text[i];
-        ++i;
-    }
+    const auto sheet = quoted(u'\'', QStringLiteral("a sheet name without its closing quote"));
+    if (!sheet)
+        return false;
+    const auto &[name, i] = *sheet;
     if (at(i + 1) != u'!' || name.isEmpty()) {
         fail(QStringLiteral("a quoted sheet name not followed by !"));
         return false;
