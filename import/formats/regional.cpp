@@ -211,4 +211,27 @@ QChar timeSeparator(const RegionalSettings &regional)
     return firstSeparator(regional.longTime, u':');
 }
 
+QString regionalDateCode(const QString &p)
+{
+    QString code;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p.at(i);
+        if (c == u'\'') {
+            const qsizetype close = p.indexOf(u'\'', i + 1);
+            const qsizetype end = close < 0 ? p.size() : close;
+            code += u'"' + p.mid(i + 1, end - i - 1) + u'"';
+            i = end;
+        } else if (c == u'g') {
+            continue;
+        } else if (c == u'M' || c == u'd' || c == u'y') {
+            code += c.toLower();
+        } else if (c.isLetter()) {
+            code += u'"' + QString(c) + u'"';
+        } else {
+            code += u'\\' + QString(c);
+        }
+    }
+    return code;
+}
+
 } // namespace wifv

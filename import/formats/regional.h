@@ -101,4 +101,11 @@ QString renderPattern(const QString &pattern, const RegionalSettings &names, int
 QString shortDateText(const RegionalSettings &regional, int year, int month, int day);
 QString longTimeText(const RegionalSettings &regional, int hour, int minute, int second);
 
+// The number-format code of a regional date pattern: built-in formats 14
+// and 22 show the date in the short date's own order, as spreadsheet
+// programs do, and [$-F800] the long date; typed dates take it too. The
+// names of days and months are the codes' own (ddd, dddd, mmm, mmmm); an era
+// is not shown.
+QString regionalDateCode(const QString &pattern);
+
 } // namespace wifv

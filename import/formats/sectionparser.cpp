@@ -11,33 +11,6 @@ namespace {
 
 using K = FormatTokenKind;
 
-// The codes a regional date pattern stands for: built-in formats 14 and 22
-// show the date in the short date's own order, as spreadsheet programs do,
-// and [$-F800] the long date. The names of days and months are the codes'
-// own (ddd, dddd, mmm, mmmm); an era is not shown.
-QString regionalDateCode(const QString &p)
-{
-    QString code;
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        const QChar c = p.at(i);
-        if (c == u'\'') {
-            const qsizetype close = p.indexOf(u'\'', i + 1);
-            const qsizetype end = close < 0 ? p.size() : close;
-            code += u'"' + p.mid(i + 1, end - i - 1) + u'"';
-            i = end;
-        } else if (c == u'g') {
-            continue;
-        } else if (c == u'M' || c == u'd' || c == u'y') {
-            code += c.toLower();
-        } else if (c.isLetter()) {
-            code += u'"' + QString(c) + u'"';
-        } else {
-            code += u'\\' + QString(c);
-        }
-    }
-    return code;
-}
-
 // The token of one run of a letter in a regional time pattern.
 FormatToken timePatternToken(const QString &p, qsizetype at, qsizetype run)
 {
