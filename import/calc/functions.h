@@ -34,5 +34,6 @@ std::span<const FunctionSpec> lookupFunctions();
 std::span<const FunctionSpec> statisticsFunctions();
 std::span<const FunctionSpec> dateFunctions();
 std::span<const FunctionSpec> conditionalFunctions();
+std::span<const FunctionSpec> textSearchFunctions();
 
 } // namespace wifv::calc
