@@ -10,7 +10,7 @@ QHash<QString, const FunctionSpec *> buildTable()
 {
     QHash<QString, const FunctionSpec *> table;
     for (const auto group : {mathFunctions(), logicalFunctions(), textFunctions(), lookupFunctions(),
-                             statisticsFunctions(), dateFunctions()}) {
+                             statisticsFunctions(), dateFunctions(), conditionalFunctions(), textSearchFunctions()}) {
         for (const FunctionSpec &spec : group)
             table.insert(QString::fromUtf16(spec.name), &spec);
     }

@@ -33,5 +33,7 @@ std::span<const FunctionSpec> textFunctions();
 std::span<const FunctionSpec> lookupFunctions();
 std::span<const FunctionSpec> statisticsFunctions();
 std::span<const FunctionSpec> dateFunctions();
+std::span<const FunctionSpec> conditionalFunctions();
+std::span<const FunctionSpec> textSearchFunctions();
 
 } // namespace wifv::calc

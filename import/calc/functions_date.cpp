@@ -91,11 +91,149 @@ Value datePart(Evaluator &e, Args a)
     return Value::number((*ymd).*Field);
 }
 
+// The serial of a day of a month, days past its end carrying over; the
+// first of the month plus the days, so that 1900-02-29 is serial 60.
+double serialOfDay(int year, int month, double day, bool date1904)
+{
+    return serialOf(QDate(year, month, 1), date1904) + day - 1;
+}
+
+// The last day of a month; February 1900 has 29 days in the 1900 system.
+int lastDayOf(int year, int month, bool date1904)
+{
+    if (year == 1900 && month == 2 && !date1904)
+        return 29;
+    return QDate(year, month, 1).daysInMonth();
+}
+
+// EDATE and EOMONTH(start, months): the date months after the start (its
+// day, or the month's last day where that is past the end), or the last day
+// of that month; #NUM! outside the calendar.
+Value monthsAfter(Evaluator &e, Args a, bool endOfMonth)
+{
+    const NumberOrError start = numberArgument(e, a[0]);
+    if (start.error)
+        return Value::error(*start.error);
+    const NumberOrError months = integerArgument(e, a[1]);
+    if (months.error)
+        return Value::error(*months.error);
+    const bool date1904 = e.source().date1904();
+    const auto ymd = dateOf(start.number, date1904);
+    if (!ymd || std::fabs(months.number) > 120000)
+        return Value::error(ErrorCode::Num);
+    const auto total = qint64(ymd->year) * 12 + (ymd->month - 1) + qint64(months.number);
+    const auto year = int(total / 12), month = int(total % 12) + 1;
+    if (total < 0 || year < (date1904 ? 1904 : 1900) || year > 9999)
+        return Value::error(ErrorCode::Num);
+    const int last = lastDayOf(year, month, date1904);
+    const int day = endOfMonth ? last : std::min(std::max(ymd->day, 1), last);
+    return Value::number(serialOfDay(year, month, day, date1904));
+}
+
+Value edate(Evaluator &e, Args a)
+{
+    return monthsAfter(e, a, false);
+}
+
+Value eomonth(Evaluator &e, Args a)
+{
+    return monthsAfter(e, a, true);
+}
+
+// DAYS(end, start): the days from the start to the end, the end less the
+// start.
+Value days(Evaluator &e, Args a)
+{
+    const NumberOrError end = numberArgument(e, a[0]);
+    if (end.error)
+        return Value::error(*end.error);
+    const NumberOrError start = numberArgument(e, a[1]);
+    if (start.error)
+        return Value::error(*start.error);
+    return Value::number(end.number - start.number);
+}
+
+// TIME(hour, minute, second): the fraction of a day, whole days dropped;
+// #NUM! for an hour past 32767 or a time before 0.
+Value timeFunction(Evaluator &e, Args a)
+{
+    double parts[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+        const NumberOrError n = integerArgument(e, a[i]);
+        if (n.error)
+            return Value::error(*n.error);
+        parts[i] = n.number;
+    }
+    if (parts[0] > 32767)
+        return Value::error(ErrorCode::Num);
+    const double seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+    if (seconds < 0)
+        return Value::error(ErrorCode::Num);
+    return Value::number(std::fmod(seconds, 86400) / 86400);
+}
+
+// HOUR, MINUTE and SECOND: of the time of day of a serial, taken to the
+// nearest second; #NUM! for a negative serial.
+template <int Divisor, int Modulus>
+Value timePart(Evaluator &e, Args a)
+{
+    const NumberOrError n = numberArgument(e, a[0]);
+    if (n.error)
+        return Value::error(*n.error);
+    if (n.number < 0)
+        return Value::error(ErrorCode::Num);
+    const double seconds = std::fmod(std::round(n.number * 86400), 86400);
+    return Value::number(std::fmod(std::floor(seconds / Divisor), Modulus));
+}
+
+// WEEKDAY(serial, [type]): type 1 counts Sunday 1 to Saturday 7, type 2
+// Monday 1 to Sunday 7, type 3 Monday 0 to Sunday 6, types 11 to 17 from
+// Monday to Sunday 1 on; other types are #NUM!.
+Value weekday(Evaluator &e, Args a)
+{
+    const NumberOrError n = numberArgument(e, a[0]);
+    if (n.error)
+        return Value::error(*n.error);
+    const NumberOrError type = integerArgument(e, a.size() > 1 ? a[1] : Value::number(1));
+    if (type.error)
+        return Value::error(*type.error);
+    if (n.number < 0)
+        return Value::error(ErrorCode::Num);
+    // Days since a Sunday: serial 0 is a Saturday in the 1900 system (as the
+    // spreadsheet programs count), a Friday in the 1904 one.
+    const double offset = e.source().date1904() ? 5 : 6;
+    const auto sinceSunday = int(std::fmod(std::floor(n.number) + offset, 7));
+    int firstDay = 0; // the day counted as 1, 0 Sunday
+    int base = 1;
+    const auto t = int(type.number);
+    if (t == 1) {
+        firstDay = 0;
+    } else if (t == 2) {
+        firstDay = 1;
+    } else if (t == 3) {
+        firstDay = 1;
+        base = 0;
+    } else if (t >= 11 && t <= 17) {
+        firstDay = (t - 10) % 7;
+    } else {
+        return Value::error(ErrorCode::Num);
+    }
+    return Value::number(((sinceSunday - firstDay + 7) % 7) + base);
+}
+
 constexpr FunctionSpec kFunctions[] = {
     {u"DATE", 3, 3, date},
     {u"YEAR", 1, 1, datePart<&Ymd::year>},
     {u"MONTH", 1, 1, datePart<&Ymd::month>},
     {u"DAY", 1, 1, datePart<&Ymd::day>},
+    {u"EDATE", 2, 2, edate},
+    {u"EOMONTH", 2, 2, eomonth},
+    {u"DAYS", 2, 2, days},
+    {u"TIME", 3, 3, timeFunction},
+    {u"HOUR", 1, 1, timePart<3600, 24>},
+    {u"MINUTE", 1, 1, timePart<60, 60>},
+    {u"SECOND", 1, 1, timePart<1, 60>},
+    {u"WEEKDAY", 1, 2, weekday},
 };
 
 } // namespace

@@ -30,12 +30,14 @@ Value ifNa(Evaluator &e, Args a)
     return value.isError() && value.asError() == ErrorCode::NA ? a[1] : value;
 }
 
-// AND and OR: logicals and numbers of ranges and arrays (texts and empty
+enum class Combine { All, Any, Odd };
+
+// AND, OR and XOR: logicals and numbers of ranges and arrays (texts and empty
 // cells left out); logicals, numbers and the texts TRUE and FALSE given
 // directly. Nothing to test is #VALUE!.
-Value combine(Evaluator &e, Args a, bool all)
+Value combine(Evaluator &e, Args a, Combine how)
 {
-    bool result = all;
+    bool result = how == Combine::All;
     bool any = false;
     std::optional<ErrorCode> error;
     forEachValue(e, a, [&](const Value &v, bool direct) {
@@ -47,7 +49,11 @@ Value combine(Evaluator &e, Args a, bool all)
             return false;
         }
         any = true;
-        result = all ? (result && l.value) : (result || l.value);
+        switch (how) {
+        case Combine::All: result = result && l.value; break;
+        case Combine::Any: result = result || l.value; break;
+        case Combine::Odd: result = result != l.value; break;
+        }
         return true;
     });
     if (error)
@@ -57,12 +63,32 @@ Value combine(Evaluator &e, Args a, bool all)
 
 Value andFunction(Evaluator &e, Args a)
 {
-    return combine(e, a, true);
+    return combine(e, a, Combine::All);
 }
 
 Value orFunction(Evaluator &e, Args a)
 {
-    return combine(e, a, false);
+    return combine(e, a, Combine::Any);
+}
+
+// XOR: TRUE when an odd number of the values are TRUE.
+Value xorFunction(Evaluator &e, Args a)
+{
+    return combine(e, a, Combine::Odd);
+}
+
+// IFS(condition, value, ...): the value of the first true condition; #N/A
+// when none is true, or when a condition has no value after it.
+Value ifs(Evaluator &e, Args a)
+{
+    for (size_t i = 0; i + 1 < a.size(); i += 2) {
+        const LogicalOrError condition = toLogical(e.scalar(a[i]));
+        if (condition.error)
+            return Value::error(*condition.error);
+        if (condition.value)
+            return a[i + 1];
+    }
+    return Value::error(ErrorCode::NA);
 }
 
 Value notFunction(Evaluator &e, Args a)
@@ -93,6 +119,10 @@ bool isError(const Value &v)
 {
     return v.isError();
 }
+bool isErr(const Value &v)
+{
+    return v.isError() && v.asError() != ErrorCode::NA;
+}
 bool isNa(const Value &v)
 {
     return v.isError() && v.asError() == ErrorCode::NA;
@@ -119,11 +149,14 @@ constexpr FunctionSpec kFunctions[] = {
     {u"IFNA", 2, 2, ifNa},
     {u"AND", 1, -1, andFunction},
     {u"OR", 1, -1, orFunction},
+    {u"XOR", 1, -1, xorFunction},
+    {u"IFS", 2, -1, ifs},
     {u"NOT", 1, 1, notFunction},
     {u"ISBLANK", 1, 1, isFunction<isBlank>},
     {u"ISNUMBER", 1, 1, isFunction<isNumber>},
     {u"ISTEXT", 1, 1, isFunction<isText>},
     {u"ISERROR", 1, 1, isFunction<isError>},
+    {u"ISERR", 1, 1, isFunction<isErr>},
     {u"ISNA", 1, 1, isFunction<isNa>},
     {u"NA", 0, 0, na},
     {u"TRUE", 0, 0, trueFunction},

@@ -83,16 +83,19 @@ std::optional<std::uint32_t> findIn(std::uint32_t count, const std::function<Val
     return found;
 }
 
-Value vlookup(Evaluator &e, Args a)
+// VLOOKUP and HLOOKUP(value, table, index, [approximate]): the value is
+// looked up in the first column (first row) of the table; the result is
+// taken from the index-th column (row) of the row (column) found.
+Value lookupIn(Evaluator &e, Args a, bool vertical)
 {
     Value wanted = e.scalar(a[0]);
     if (wanted.isError())
         return wanted;
     if (!a[1].isArea() && !a[1].isArray())
         return Value::error(ErrorCode::Value);
-    const NumberOrError column = integerArgument(e, a[2]);
-    if (column.error)
-        return Value::error(*column.error);
+    const NumberOrError index = integerArgument(e, a[2]);
+    if (index.error)
+        return Value::error(*index.error);
     bool approximate = true;
     if (a.size() > 3) {
         const LogicalOrError l = toLogical(e.scalar(a[3]));
@@ -101,15 +104,73 @@ Value vlookup(Evaluator &e, Args a)
         approximate = l.value;
     }
     const Grid grid(e, a[1]);
-    if (column.number < 1)
+    if (index.number < 1)
         return Value::error(ErrorCode::Value);
-    if (column.number > grid.columns())
+    if (index.number > (vertical ? grid.columns() : grid.rows()))
         return Value::error(ErrorCode::Ref);
-    const auto row = findIn(
-        grid.usedRows(), [&](std::uint32_t i) { return grid.at(i, 0); }, wanted, approximate ? 1 : 0);
-    if (!row)
+    const auto found = findIn(
+        vertical ? grid.usedRows() : grid.usedColumns(),
+        [&](std::uint32_t i) { return vertical ? grid.at(i, 0) : grid.at(0, i); }, wanted, approximate ? 1 : 0);
+    if (!found)
         return Value::error(ErrorCode::NA);
-    return grid.at(*row, std::uint32_t(column.number) - 1);
+    const auto other = std::uint32_t(index.number) - 1;
+    return vertical ? grid.at(*found, other) : grid.at(other, *found);
+}
+
+Value vlookup(Evaluator &e, Args a)
+{
+    return lookupIn(e, a, true);
+}
+
+Value hlookup(Evaluator &e, Args a)
+{
+    return lookupIn(e, a, false);
+}
+
+// ROW and COLUMN: the 1-based row or column of a reference's first cell,
+// or of the formula's cell when left out.
+Value rowOrColumn(Evaluator &e, Args a, bool row)
+{
+    if (a.empty()) {
+        const auto &position = row ? e.position().row : e.position().column;
+        return position ? Value::number(double(*position) + 1) : Value::error(ErrorCode::Value);
+    }
+    if (!a[0].isArea())
+        return Value::error(ErrorCode::Value);
+    const Area &area = a[0].asArea();
+    return Value::number(double(row ? area.row : area.column) + 1);
+}
+
+Value rowFunction(Evaluator &e, Args a)
+{
+    return rowOrColumn(e, a, true);
+}
+
+Value columnFunction(Evaluator &e, Args a)
+{
+    return rowOrColumn(e, a, false);
+}
+
+// ROWS and COLUMNS: of a reference or an array; a single value is 1 by 1.
+Value extent(Args a, bool rows)
+{
+    if (a[0].isArea())
+        return Value::number(double(rows ? a[0].asArea().rows() : a[0].asArea().columns()));
+    if (a[0].isArray())
+        return Value::number(double(rows ? a[0].asArray().rows : a[0].asArray().columns));
+    if (a[0].isError())
+        return a[0];
+    return Value::number(1);
+}
+
+Value rowsFunction(Evaluator &, Args a)
+{
+    return extent(a, true);
+}
+
+Value columnsFunction(Evaluator &, Args a)
+{
+    return extent(a, false);
 }
 
 Value match(Evaluator &e, Args a)
@@ -186,10 +247,9 @@ Value choose(Evaluator &e, Args a)
 }
 
 constexpr FunctionSpec kFunctions[] = {
-    {u"VLOOKUP", 3, 4, vlookup},
-    {u"MATCH", 2, 3, match},
-    {u"INDEX", 2, 3, index},
-    {u"CHOOSE", 2, -1, choose},
+    {u"VLOOKUP", 3, 4, vlookup},       {u"HLOOKUP", 3, 4, hlookup},   {u"ROW", 0, 1, rowFunction},
+    {u"COLUMN", 0, 1, columnFunction}, {u"ROWS", 1, 1, rowsFunction}, {u"COLUMNS", 1, 1, columnsFunction},
+    {u"MATCH", 2, 3, match},           {u"INDEX", 2, 3, index},       {u"CHOOSE", 2, -1, choose},
 };
 
 } // namespace

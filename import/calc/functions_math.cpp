@@ -82,6 +82,133 @@ double absOf(double x)
     return std::fabs(x);
 }
 
+double signOf(double x)
+{
+    return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+}
+
+// EXP: #NUM! where the result is too large for a number.
+Value exponential(Evaluator &e, Args a)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    const double result = std::exp(x.number);
+    return std::isfinite(result) ? Value::number(result) : Value::error(ErrorCode::Num);
+}
+
+// The logarithm of x to a base: #NUM! for a number or base not above 0,
+// #DIV/0! for base 1.
+Value logarithm(double x, double base)
+{
+    if (x <= 0 || base <= 0)
+        return Value::error(ErrorCode::Num);
+    if (base == 1)
+        return Value::error(ErrorCode::Div0);
+    if (base == 10)
+        return Value::number(std::log10(x));
+    return Value::number(std::log(x) / std::log(base));
+}
+
+Value naturalLog(Evaluator &e, Args a)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    return x.number <= 0 ? Value::error(ErrorCode::Num) : Value::number(std::log(x.number));
+}
+
+Value logFunction(Evaluator &e, Args a)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    const NumberOrError base = numberArgument(e, a.size() > 1 ? a[1] : Value::number(10));
+    if (base.error)
+        return Value::error(*base.error);
+    return logarithm(x.number, base.number);
+}
+
+Value log10Function(Evaluator &e, Args a)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    return x.error ? Value::error(*x.error) : logarithm(x.number, 10);
+}
+
+// A multiple of a significance: the quotient is taken to 15 digits first,
+// so that 0.3 is a whole multiple of 0.1.
+double toMultiple(double x, double significance, bool up)
+{
+    const double quotient = fifteenDigits(x / significance);
+    return (up ? std::ceil(quotient) : std::floor(quotient)) * significance;
+}
+
+// CEILING and FLOOR(number, significance): a positive number with a
+// negative significance is #NUM!; CEILING rounds toward the greater
+// multiple (away from zero when both are negative), FLOOR toward the
+// smaller one. A significance of 0 gives 0 for CEILING and #DIV/0! for
+// FLOOR (but 0 for a number of 0).
+Value multiple(Evaluator &e, Args a, bool up)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    const NumberOrError significance = numberArgument(e, a[1]);
+    if (significance.error)
+        return Value::error(*significance.error);
+    if (x.number == 0)
+        return Value::number(0);
+    if (significance.number == 0)
+        return up ? Value::number(0) : Value::error(ErrorCode::Div0);
+    if (x.number > 0 && significance.number < 0)
+        return Value::error(ErrorCode::Num);
+    return Value::number(toMultiple(x.number, significance.number, up));
+}
+
+Value ceiling(Evaluator &e, Args a)
+{
+    return multiple(e, a, true);
+}
+
+Value floorFunction(Evaluator &e, Args a)
+{
+    return multiple(e, a, false);
+}
+
+// CEILING.MATH and FLOOR.MATH(number, [significance], [mode]): the sign of
+// the significance does not count (1 when left out); negative numbers round
+// toward the greater (CEILING) or smaller (FLOOR) multiple, or with a mode
+// other than 0 the other way, toward zero for FLOOR and away from it for
+// CEILING.
+Value multipleMath(Evaluator &e, Args a, bool up)
+{
+    const NumberOrError x = numberArgument(e, a[0]);
+    if (x.error)
+        return Value::error(*x.error);
+    const NumberOrError significance = numberArgument(e, a.size() > 1 ? a[1] : Value::number(1));
+    if (significance.error)
+        return Value::error(*significance.error);
+    const NumberOrError mode = numberArgument(e, a.size() > 2 ? a[2] : Value::number(0));
+    if (mode.error)
+        return Value::error(*mode.error);
+    if (significance.number == 0 || x.number == 0)
+        return Value::number(0);
+    const double step = std::fabs(significance.number);
+    if (x.number < 0 && mode.number != 0)
+        return Value::number(-toMultiple(-x.number, step, up));
+    return Value::number(toMultiple(x.number, step, up));
+}
+
+Value ceilingMath(Evaluator &e, Args a)
+{
+    return multipleMath(e, a, true);
+}
+
+Value floorMath(Evaluator &e, Args a)
+{
+    return multipleMath(e, a, false);
+}
+
 Value squareRoot(Evaluator &e, Args a)
 {
     const NumberOrError x = numberArgument(e, a[0]);
@@ -178,6 +305,15 @@ constexpr FunctionSpec kFunctions[] = {
     {u"TRUNC", 1, 2, trunc},
     {u"INT", 1, 1, oneNumber<floorOf>},
     {u"ABS", 1, 1, oneNumber<absOf>},
+    {u"SIGN", 1, 1, oneNumber<signOf>},
+    {u"EXP", 1, 1, exponential},
+    {u"LN", 1, 1, naturalLog},
+    {u"LOG", 1, 2, logFunction},
+    {u"LOG10", 1, 1, log10Function},
+    {u"CEILING", 2, 2, ceiling},
+    {u"FLOOR", 2, 2, floorFunction},
+    {u"CEILING.MATH", 1, 3, ceilingMath},
+    {u"FLOOR.MATH", 1, 3, floorMath},
     {u"SQRT", 1, 1, squareRoot},
     {u"POWER", 2, 2, power},
     {u"MOD", 2, 2, mod},

@@ -68,11 +68,7 @@ std::optional<ErrorCode> collectNumbers(const Evaluator &evaluator, std::span<co
     return error;
 }
 
-namespace {
-
-// A pattern of * and ? wildcards (~ escapes them), matched whole and
-// without regard to case.
-QRegularExpression wildcardPattern(const QString &text)
+QString wildcardRegex(const QString &text)
 {
     QString pattern;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -87,7 +83,16 @@ QRegularExpression wildcardPattern(const QString &text)
             pattern += QRegularExpression::escape(QString(c));
         }
     }
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+    return pattern;
+}
+
+namespace {
+
+// A pattern of * and ? wildcards (~ escapes them), matched whole and
+// without regard to case.
+QRegularExpression wildcardPattern(const QString &text)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(wildcardRegex(text)),
                               QRegularExpression::CaseInsensitiveOption |
                                   QRegularExpression::DotMatchesEverythingOption);
 }

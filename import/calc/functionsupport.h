@@ -39,6 +39,10 @@ void forEachValue(const Evaluator &evaluator, std::span<const Value> arguments,
 std::optional<ErrorCode> collectNumbers(const Evaluator &evaluator, std::span<const Value> arguments,
                                         std::vector<double> &numbers);
 
+// A text with the wildcards * and ? (~ escapes them) as a regular
+// expression, not anchored.
+QString wildcardRegex(const QString &text);
+
 // A criterion of SUMIF and COUNTIF: a value, or a text with a leading
 // comparison (">5", "<>x", "=") whose texts may hold the wildcards * and ?
 // (~ escapes them).
