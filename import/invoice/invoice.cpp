@@ -7,7 +7,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,12 +196,12 @@ public:
     {}
 
     void utf8(std::string_view text) override { m_out.string(text); }
+    // Words need no escaping: "", "0", "TRUE", "FALSE".
     void word(std::string_view ascii) override
     {
-        char quoted[8] = {'"'};
-        std::memcpy(quoted + 1, ascii.data(), ascii.size());
-        quoted[ascii.size() + 1] = '"';
-        m_out.raw(std::string_view(quoted, ascii.size() + 2));
+        m_out.raw("\"");
+        m_out.raw(ascii);
+        m_out.raw("\"");
     }
     void number(double value) override
     {

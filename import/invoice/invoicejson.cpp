@@ -102,7 +102,8 @@ char *writeJsonUtf8(char *out, std::string_view text)
         out = writeAsciiEscape(out + (p - plain), c);
         plain = ++p;
     }
-    std::memcpy(out, plain, size_t(p - plain));
+    if (p != plain) // an empty text may point nowhere
+        std::memcpy(out, plain, size_t(p - plain));
     out += p - plain;
     *out++ = '"';
     return out;
@@ -155,6 +156,8 @@ void JsonWriter::reserve(qsizetype total)
 
 void JsonWriter::raw(std::string_view text)
 {
+    if (text.empty()) // an empty view may point nowhere
+        return;
     char *at = room(qsizetype(text.size()));
     std::memcpy(at, text.data(), text.size());
     m_at = at + text.size();
