@@ -150,6 +150,22 @@ void SheetGrid::copySelection() const
     QApplication::clipboard()->setMimeData(data);
 }
 
+QSize SheetGrid::screenCells() const
+{
+    const int width = std::max(1, horizontalHeader()->defaultSectionSize());
+    const int height = std::max(1, verticalHeader()->defaultSectionSize());
+    return {viewport()->width() / width + 1, viewport()->height() / height + 1};
+}
+
+void SheetGrid::makeRoomFor(int row, int column)
+{
+    WorkbookModel *book = sheetModel();
+    if (!book)
+        return;
+    const QSize screen = screenCells();
+    book->reach(row + 1 + screen.height(), column + 1 + screen.width());
+}
+
 void SheetGrid::moveCurrent(int rows, int columns)
 {
     const QModelIndex current = currentIndex();

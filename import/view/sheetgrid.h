@@ -39,6 +39,14 @@ public:
     // Puts the selected cells on the clipboard: their shown texts separated
     // by tabs, rows by line breaks, and the same as an HTML table.
     void copySelection() const;
+    // How many rows and columns of the sheet's default sizes a screen of
+    // the grid shows (width: columns, height: rows), one partly shown
+    // counted in.
+    QSize screenCells() const;
+    // Grows the grid so that it holds the cell at `row`, `column` and a
+    // screen of rows and columns past it: the grid reaches as far as the
+    // operator goes, and no further.
+    void makeRoomFor(int row, int column);
 
 signals:
     // The headers and the viewport have been placed anew.

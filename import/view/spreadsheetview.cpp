@@ -5,12 +5,16 @@
 #include "xlsxreader.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QVBoxLayout>
+
+#include <climits>
 
 namespace wifv {
 
@@ -105,12 +109,21 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // The figures of the selection at the right end of the tabs' row.
+    m_figures = new QLabel(this);
+    m_figures->setObjectName(QStringLiteral("dxSpreadSheet1Figures"));
+    m_figures->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(m_tabs, 0, Qt::AlignLeft);
+    bottom->addStretch(1);
+    bottom->addWidget(m_figures);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_table, 1);
-    layout->addWidget(m_tabs);
+    layout->addLayout(bottom);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab >= 0 && size_t(tab) < m_tabSheets.size())
@@ -126,9 +139,27 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     });
     // A new sheet on display (a load, a tab, Clear) brings its own layout.
     connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&SpreadsheetView::applyLayout));
-    // Rows and columns an edit adds take the sheet's sizes too.
-    connect(&m_model, &QAbstractItemModel::columnsInserted, this, qOverload<>(&SpreadsheetView::applyLayout));
+    // Rows and columns the grid grows by take the sheet's sizes too.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) { applyGrowth(Qt::Vertical, first); });
+    connect(&m_model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex &, int first) { applyGrowth(Qt::Horizontal, first); });
     connect(m_table, &SheetGrid::geometriesUpdated, this, &SpreadsheetView::placeFrozen);
+    // The grid reaches a screen past the used area, past the current cell,
+    // and grows by a screen whenever it is scrolled to its end.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == m_table->verticalScrollBar()->maximum())
+            m_table->makeRoomFor(m_model.rowCount() - 1, 0);
+    });
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == m_table->horizontalScrollBar()->maximum())
+            m_table->makeRoomFor(0, m_model.columnCount() - 1);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid())
+            m_table->makeRoomFor(current.row(), current.column());
+    });
+    m_table->viewport()->installEventFilter(this);
     showTabs();
     applyLayout();
 }
@@ -184,38 +215,88 @@ void SpreadsheetView::applyLayout()
     }
     m_applying = false;
     placeFrozen();
+    reachUsedArea();
 }
 
-void SpreadsheetView::applyLayout(SheetGrid *grid)
+void SpreadsheetView::reachUsedArea()
 {
-    const SheetGeometry &geometry = m_look.geometry();
-    const int rows = m_model.rowCount(), columns = m_model.columnCount();
-    QHeaderView *across = grid->horizontalHeader();
-    QHeaderView *down = grid->verticalHeader();
-    across->setDefaultSectionSize(geometry.defaultColumnWidth());
-    down->setDefaultSectionSize(geometry.defaultRowHeight());
-    // Sections of another size than the default: hidden at 0 pixels.
-    const auto sizeSections = [](QHeaderView *header, const std::vector<SheetGeometry::Size> &sizes, int count) {
-        for (const SheetGeometry::Size &size : sizes)
-            for (auto i = int(size.first); i <= int(size.last) && i < count; ++i) {
-                if (size.pixels == 0)
-                    header->hideSection(i);
-                else
-                    header->resizeSection(i, size.pixels);
-            }
-    };
-    sizeSections(across, geometry.columnSizes(), columns);
-    sizeSections(down, geometry.rowSizes(), rows);
-    grid->clearSpans();
+    if (const Sheet *sheet = m_model.activeSheet())
+        m_table->makeRoomFor(int(sheet->rowCount()) - 1, int(sheet->columnCount()) - 1);
+}
+
+namespace {
+
+// Sizes the sections from `first` on that differ from the default; hidden
+// ones at 0 pixels.
+void sizeSections(QHeaderView *header, const std::vector<SheetGeometry::Size> &sizes, int first, int count)
+{
+    for (const SheetGeometry::Size &size : sizes)
+        for (auto i = std::max(first, int(size.first)); i <= int(size.last) && i < count; ++i) {
+            if (size.pixels == 0)
+                header->hideSection(i);
+            else
+                header->resizeSection(i, size.pixels);
+        }
+}
+
+// Spans the merged areas reaching row `fromRow` or column `fromColumn` or
+// past them, cut at the grid's end.
+void spanMerges(SheetGrid *grid, const SheetGeometry &geometry, int fromRow, int fromColumn)
+{
+    const int rows = grid->model()->rowCount(), columns = grid->model()->columnCount();
     for (const CellRange &merge : geometry.merges()) {
         if (int(merge.firstRow) >= rows || int(merge.firstColumn) >= columns)
+            continue;
+        if (int(merge.lastRow) < fromRow && int(merge.lastColumn) < fromColumn)
             continue;
         const int height = std::min(int(merge.lastRow), rows - 1) - int(merge.firstRow) + 1;
         const int width = std::min(int(merge.lastColumn), columns - 1) - int(merge.firstColumn) + 1;
         if (height > 1 || width > 1)
             grid->setSpan(int(merge.firstRow), int(merge.firstColumn), height, width);
     }
+}
+
+} // namespace
+
+void SpreadsheetView::applyLayout(SheetGrid *grid)
+{
+    const SheetGeometry &geometry = m_look.geometry();
+    grid->horizontalHeader()->setDefaultSectionSize(geometry.defaultColumnWidth());
+    grid->verticalHeader()->setDefaultSectionSize(geometry.defaultRowHeight());
+    sizeSections(grid->horizontalHeader(), geometry.columnSizes(), 0, m_model.columnCount());
+    sizeSections(grid->verticalHeader(), geometry.rowSizes(), 0, m_model.rowCount());
+    grid->clearSpans();
+    spanMerges(grid, geometry, 0, 0);
     grid->viewport()->update();
+}
+
+void SpreadsheetView::applyGrowth(Qt::Orientation orientation, int first)
+{
+    // Only the sections the grid grew by are sized, and only the merged
+    // areas the old end cut are spanned anew: growing a grid of a million
+    // rows costs what it adds.
+    const bool rows = orientation == Qt::Vertical;
+    const SheetGeometry &geometry = m_look.geometry();
+    m_applying = true;
+    for (SheetGrid *grid : {m_table, m_frozen[0], m_frozen[1], m_frozen[2]}) {
+        if (grid->model() != &m_model)
+            continue;
+        if (rows)
+            sizeSections(grid->verticalHeader(), geometry.rowSizes(), first, m_model.rowCount());
+        else
+            sizeSections(grid->horizontalHeader(), geometry.columnSizes(), first, m_model.columnCount());
+        spanMerges(grid, geometry, rows ? first - 1 : INT_MAX, rows ? INT_MAX : first - 1);
+    }
+    m_applying = false;
+    placeFrozen();
+}
+
+bool SpreadsheetView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A taller or wider grid reaches a screen past the used area.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        reachUsedArea();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SpreadsheetView::placeFrozen()

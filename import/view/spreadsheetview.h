@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QLabel;
 class QTabBar;
 class QTableView;
 
@@ -26,6 +27,8 @@ public:
     const Workbook &workbook() const { return m_model.workbook(); }
     QTableView *table() const { return m_table; }
     QTabBar *tabs() const { return m_tabs; }
+    // The figures of the selection (Sum, Count, Average), right of the tabs.
+    QLabel *figures() const { return m_figures; }
     const SheetLook &look() const { return m_look; }
     // The sheet each tab stands for: hidden sheets have no tab.
     const std::vector<int> &tabSheets() const { return m_tabSheets; }
@@ -43,16 +46,24 @@ public:
     // Stores the text of a cell editor still open, so it is what gets read.
     void commitOpenEdit();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showTabs();
     void applyLayout();
     void applyLayout(SheetGrid *grid);
+    // Sizes the rows or columns the grid grew by from `first` on.
+    void applyGrowth(Qt::Orientation orientation, int first);
+    // Grows the grid to a screen past the sheet's used area.
+    void reachUsedArea();
     void placeFrozen();
     WorkbookModel m_model;
     SheetLook m_look{m_model};
     SheetGrid *m_table;
     SheetGrid *m_frozen[3];
     QTabBar *m_tabs;
+    QLabel *m_figures;
     std::vector<int> m_tabSheets;
     bool m_applying = false; // sizes being set from the sheet, not dragged
 };

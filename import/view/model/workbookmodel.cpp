@@ -135,6 +135,24 @@ void WorkbookModel::setActiveSheet(int index)
     emit activeSheetChanged(index);
 }
 
+void WorkbookModel::reach(int rows, int columns)
+{
+    if (!activeSheet())
+        return;
+    rows = std::min(kMaxRows, rows);
+    columns = std::min(kMaxColumns, columns);
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    if (columns > m_columns) {
+        beginInsertColumns({}, m_columns, columns - 1);
+        m_columns = columns;
+        endInsertColumns();
+    }
+}
+
 const Sheet *WorkbookModel::activeSheet() const
 {
     if (m_book.activeSheet < 0 || size_t(m_book.activeSheet) >= m_book.sheets.size())
@@ -260,18 +278,7 @@ void WorkbookModel::cellsChanged(const Step &step)
         const QModelIndex index = this->index(int(change.row), int(change.column));
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
         // Typing into the last row or column grows the grid by one.
-        if (int(change.row) >= m_rows - 1 && m_rows < kMaxRows) {
-            const int rows = std::min(kMaxRows, int(change.row) + 2);
-            beginInsertRows({}, m_rows, rows - 1);
-            m_rows = rows;
-            endInsertRows();
-        }
-        if (int(change.column) >= m_columns - 1 && m_columns < kMaxColumns) {
-            const int columns = std::min(kMaxColumns, int(change.column) + 2);
-            beginInsertColumns({}, m_columns, columns - 1);
-            m_columns = columns;
-            endInsertColumns();
-        }
+        reach(int(change.row) + 2, int(change.column) + 2);
     }
 }
 

@@ -57,6 +57,11 @@ public:
     // Removes every sheet: no sheet remains and none is active.
     void clear();
     void setActiveSheet(int index);
+    // Grows the grid to at least `rows` rows and `columns` columns, within
+    // the sheet's limits; it never shrinks but is set anew to the sheet's
+    // extent and a margin when another sheet comes on display. The view
+    // calls it as the operator moves or scrolls past the grid's end.
+    void reach(int rows, int columns);
 
     // What the cell at a 0-based position shows by its number format.
     DisplayText shownText(std::uint32_t row, std::uint32_t column) const;
