@@ -10,7 +10,9 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -182,6 +184,29 @@ void SheetGrid::moveCurrent(int rows, int columns)
     row = std::clamp(row + rows, 0, model()->rowCount() - 1);
     column = std::clamp(column + columns, 0, model()->columnCount() - 1);
     setCurrentIndex(model()->index(row, column));
+}
+
+void SheetGrid::wheelEvent(QWheelEvent *event)
+{
+    // A notch scrolls the system's lines per notch (three by default) of
+    // rows, or of columns with Shift held or a sideways wheel; fine-grained
+    // wheels add up until they make a notch.
+    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
+        event->ignore();
+        return;
+    }
+    constexpr int kNotch = 120;
+    QPoint turned = m_wheelRest + event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier)
+        turned = QPoint(turned.x() + turned.y(), 0);
+    const int lines = QApplication::wheelScrollLines();
+    const QPoint notches(turned.x() / kNotch, turned.y() / kNotch);
+    m_wheelRest = turned - notches * kNotch;
+    QScrollBar *across = m_wheelTarget->horizontalScrollBar();
+    QScrollBar *down = m_wheelTarget->verticalScrollBar();
+    across->setValue(across->value() - notches.x() * lines);
+    down->setValue(down->value() - notches.y() * lines);
+    event->accept();
 }
 
 void SheetGrid::keyPressEvent(QKeyEvent *event)

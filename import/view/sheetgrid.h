@@ -47,6 +47,8 @@ public:
     // screen of rows and columns past it: the grid reaches as far as the
     // operator goes, and no further.
     void makeRoomFor(int row, int column);
+    // The grid the wheel scrolls: a frozen pane's grid scrolls the main one.
+    void setWheelTarget(SheetGrid *grid) { m_wheelTarget = grid; }
 
 signals:
     // The headers and the viewport have been placed anew.
@@ -56,6 +58,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -69,6 +72,8 @@ private:
     void moveCurrent(int rows, int columns);
     void deleteUnusedSelectionModels();
     const SheetLook &m_look;
+    SheetGrid *m_wheelTarget = this;
+    QPoint m_wheelRest;          // eighths of a degree turned but not yet scrolled
     bool m_settingModel = false; // inside setModel, which sets a selection model too
 };
 

@@ -64,6 +64,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setFrameShape(QFrame::NoFrame);
+        grid->setWheelTarget(m_table);
         grid->hide();
         m_frozen[i] = grid;
     }
@@ -130,6 +131,9 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
             m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
     });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
+    // Another workbook or sheet on display starts at its top left.
+    connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::scrollToOrigin);
+    connect(&m_model, &WorkbookModel::activeSheetChanged, this, &SpreadsheetView::scrollToOrigin);
     // An undo brings the sheet of its edit on display: its tab follows.
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {
         const QSignalBlocker blocker(m_tabs);
@@ -140,19 +144,24 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     // A new sheet on display (a load, a tab, Clear) brings its own layout.
     connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&SpreadsheetView::applyLayout));
     // Rows and columns the grid grows by take the sheet's sizes too.
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first) { applyGrowth(Qt::Vertical, first); });
-    connect(&m_model, &QAbstractItemModel::columnsInserted, this,
-            [this](const QModelIndex &, int first) { applyGrowth(Qt::Horizontal, first); });
+    // Each grid's headers say when they have grown, after the grid's own
+    // handling of the new rows; a reset sizes every section anew instead.
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applying = true; });
+    for (SheetGrid *grid : {m_table, m_frozen[0], m_frozen[1], m_frozen[2]})
+        for (QHeaderView *header : {grid->verticalHeader(), grid->horizontalHeader()})
+            connect(header, &QHeaderView::sectionCountChanged, this, [this, grid, header](int before, int now) {
+                if (!m_applying && now > before && grid->model() == &m_model)
+                    applyGrowth(grid, header->orientation(), before);
+            });
     connect(m_table, &SheetGrid::geometriesUpdated, this, &SpreadsheetView::placeFrozen);
     // The grid reaches a screen past the used area, past the current cell,
     // and grows by a screen whenever it is scrolled to its end.
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == m_table->verticalScrollBar()->maximum())
+        if (!m_applying && value > 0 && value == m_table->verticalScrollBar()->maximum())
             m_table->makeRoomFor(m_model.rowCount() - 1, 0);
     });
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == m_table->horizontalScrollBar()->maximum())
+        if (!m_applying && value > 0 && value == m_table->horizontalScrollBar()->maximum())
             m_table->makeRoomFor(0, m_model.columnCount() - 1);
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
@@ -218,6 +227,12 @@ void SpreadsheetView::applyLayout()
     reachUsedArea();
 }
 
+void SpreadsheetView::scrollToOrigin()
+{
+    m_table->horizontalScrollBar()->setValue(0);
+    m_table->verticalScrollBar()->setValue(0);
+}
+
 void SpreadsheetView::reachUsedArea()
 {
     if (const Sheet *sheet = m_model.activeSheet())
@@ -270,7 +285,7 @@ void SpreadsheetView::applyLayout(SheetGrid *grid)
     grid->viewport()->update();
 }
 
-void SpreadsheetView::applyGrowth(Qt::Orientation orientation, int first)
+void SpreadsheetView::applyGrowth(SheetGrid *grid, Qt::Orientation orientation, int first)
 {
     // Only the sections the grid grew by are sized, and only the merged
     // areas the old end cut are spanned anew: growing a grid of a million
@@ -278,17 +293,14 @@ void SpreadsheetView::applyGrowth(Qt::Orientation orientation, int first)
     const bool rows = orientation == Qt::Vertical;
     const SheetGeometry &geometry = m_look.geometry();
     m_applying = true;
-    for (SheetGrid *grid : {m_table, m_frozen[0], m_frozen[1], m_frozen[2]}) {
-        if (grid->model() != &m_model)
-            continue;
-        if (rows)
-            sizeSections(grid->verticalHeader(), geometry.rowSizes(), first, m_model.rowCount());
-        else
-            sizeSections(grid->horizontalHeader(), geometry.columnSizes(), first, m_model.columnCount());
-        spanMerges(grid, geometry, rows ? first - 1 : INT_MAX, rows ? INT_MAX : first - 1);
-    }
+    if (rows)
+        sizeSections(grid->verticalHeader(), geometry.rowSizes(), first, m_model.rowCount());
+    else
+        sizeSections(grid->horizontalHeader(), geometry.columnSizes(), first, m_model.columnCount());
+    spanMerges(grid, geometry, rows ? first - 1 : INT_MAX, rows ? INT_MAX : first - 1);
     m_applying = false;
-    placeFrozen();
+    if (grid == m_table)
+        placeFrozen();
 }
 
 bool SpreadsheetView::eventFilter(QObject *watched, QEvent *event)
@@ -345,7 +357,6 @@ void SpreadsheetView::loadFromFile(const QString &path)
         book = readXlsx(bytes);
     }
     m_model.setWorkbook(std::move(book));
-    m_table->scrollToTop();
 }
 
 void SpreadsheetView::commitOpenEdit()

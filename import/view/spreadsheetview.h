@@ -53,8 +53,9 @@ private:
     void showTabs();
     void applyLayout();
     void applyLayout(SheetGrid *grid);
-    // Sizes the rows or columns the grid grew by from `first` on.
-    void applyGrowth(Qt::Orientation orientation, int first);
+    // Sizes the rows or columns a grid grew by, from `first` on.
+    void applyGrowth(SheetGrid *grid, Qt::Orientation orientation, int first);
+    void scrollToOrigin();
     // Grows the grid to a screen past the sheet's used area.
     void reachUsedArea();
     void placeFrozen();
@@ -65,7 +66,7 @@ private:
     QTabBar *m_tabs;
     QLabel *m_figures;
     std::vector<int> m_tabSheets;
-    bool m_applying = false; // sizes being set from the sheet, not dragged
+    bool m_applying = false; // sizes being set from the sheet or reset, not dragged
 };
 
 } // namespace wifv
