@@ -1,5 +1,7 @@
 #include "sheetgrid.h"
 
+#include "notepainter.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -303,8 +305,10 @@ void SheetGrid::paintEvent(QPaintEvent *event)
     if (!model() || !m_look.sheet())
         return;
     const SheetArea area = areaIn(event->rect());
-    if (!area.rows.empty() && !area.columns.empty())
+    if (!area.rows.empty() && !area.columns.empty()) {
         SheetPainter(painter, m_look, *this, area).paint();
+        NotePainter(painter, m_look, *this, area).paint();
+    }
 }
 
 } // namespace wifv

@@ -2,6 +2,7 @@
 
 #include "cellstyle.h"
 #include "formulatable.h"
+#include "notes.h"
 #include "numberformat.h"
 
 #include <QHash>
@@ -61,6 +62,8 @@ public:
     // its formula unless it stays a formula cell; finish() keeps only those
     // of formula cells.
     FormulaTable formulas;
+    // The notes on its cells; a cell's note stays when its value is cleared.
+    Notes notes;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;

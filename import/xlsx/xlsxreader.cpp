@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "errors.h"
+#include "xlsxnotes.h"
 #include "xlsxpackage.h"
 #include "xlsxsheet.h"
 #include "xlsxstyles.h"
@@ -42,6 +43,7 @@ Workbook read(const QByteArray &bytes, const ReadLimits &limits)
     // Without its relationships a workbook's sheets cannot be found.
     const auto rels = readRelationships(package, workbookPart, true);
     const Styles styles = readWorkbookParts(package, rels, book);
+    const Persons persons = readPersons(package, rels);
 
     const size_t sharedCount = book.strings.size();
     book.sheets.resize(workbook.sheets.size());
@@ -57,6 +59,7 @@ Workbook read(const QByteArray &bytes, const ReadLimits &limits)
         if (!package.has(rel->target))
             damaged(rel->target, QStringLiteral("the sheet \"%1\" is missing").arg(sheet.name));
         readSheet(package, rel->target, book, sheet, styles, sharedCount, budget);
+        readNotes(package, rel->target, persons, sheet);
     }
     if (book.sheets.empty()) {
         book.sheets.emplace_back();

@@ -10,6 +10,7 @@
 //   BOOK  <1904 dates 1|0> <active sheet or -1> <sheet count>
 //   SHEET <index> <name> <active 1|0> <chart sheet 1|0> <cells with a value>
 //   CELL  <reference> <kind> <value> <number format> <date|time|other> <text> <shown>
+//   NOTE  <reference> <author> <always shown 1|0> <text>   (after the sheet's cells)
 //
 // Kind is s, n, b or e for a text, number, logical or error value, and f:none,
 // f:s, f:n, f:b or f:e for a formula by its cached result. Value is the text
@@ -218,6 +219,9 @@ void dump(Output &out, const QString &path, const Options &options, const Displa
             out.line({QStringLiteral("CELL"), columnLetters(p.column) + QString::number(p.row + 1), kindOf(p.cell),
                       escaped(valueOf(book, p.cell)), escaped(book.format(p.cell)), classOf(book.formatClass(p.cell)),
                       escaped(cellText(book, p.cell, regional)), escaped(formatter.format(book, p.cell).text)});
+        for (const Note &note : sheet.notes.all())
+            out.line({QStringLiteral("NOTE"), columnLetters(note.column) + QString::number(note.row + 1),
+                      escaped(note.author), QString::number(note.shown ? 1 : 0), escaped(note.text)});
     }
 }
 

@@ -196,6 +196,20 @@ int WorkbookModel::columnCount(const QModelIndex &parent) const
 
 QString WorkbookModel::toolTip(std::uint32_t row, std::uint32_t column) const
 {
+    const QString value = valueTip(row, column);
+    const Note *note = activeSheet()->notes.at(row, column);
+    if (!note)
+        return value;
+    // The note as its box shows it, its writer first unless the text
+    // starts with the name already.
+    QString text = note->text;
+    if (!note->author.isEmpty() && !text.startsWith(note->author + u':'))
+        text = note->author + QStringLiteral(":\n") + text;
+    return value.isEmpty() ? text : value + QStringLiteral("\n\n") + text;
+}
+
+QString WorkbookModel::valueTip(std::uint32_t row, std::uint32_t column) const
+{
     const auto cell = activeSheet()->cell(row, column);
     if (!cell)
         return {};

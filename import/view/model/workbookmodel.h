@@ -106,7 +106,9 @@ private:
     class Edit;
 
     void measure();
+    // The cell's kind and value, then its note.
     QString toolTip(std::uint32_t row, std::uint32_t column) const;
+    QString valueTip(std::uint32_t row, std::uint32_t column) const;
     // The change typing `text` into a cell of the active sheet makes.
     Change typedChange(std::uint32_t row, std::uint32_t column, const QString &text);
     void record(Step step);
