@@ -36,6 +36,11 @@ QFont sheetFont(const FontStyle &style)
     font.setItalic(style.italic);
     font.setUnderline(style.underline != FontStyle::Underline::None);
     font.setStrikeOut(style.strike);
+    // A face the machine lacks is replaced by one of its kind.
+    static constexpr QFont::StyleHint kHints[] = {QFont::AnyStyle,   QFont::Serif,   QFont::SansSerif,
+                                                  QFont::TypeWriter, QFont::Cursive, QFont::Decorative};
+    if (style.family < std::size(kHints))
+        font.setStyleHint(kHints[style.family]);
     return font;
 }
 

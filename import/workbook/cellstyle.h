@@ -21,6 +21,9 @@ struct FontStyle {
     bool strike = false;
     Underline underline = Underline::None;
     std::optional<Argb> color; // none: the automatic colour (window text)
+    // The kind of face, for a machine without the font: 1 roman (serif),
+    // 2 swiss (sans), 3 modern (fixed pitch), 4 script, 5 decorative; 0 not said.
+    std::uint8_t family = 0;
 };
 
 struct FillStyle {

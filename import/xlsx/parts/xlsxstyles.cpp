@@ -367,9 +367,12 @@ private:
             const auto size = val ? parseNumber(val) : std::nullopt;
             if (size && *size >= 1 && *size <= 409)
                 f.style.size = *size;
-        } else if (name == "name" && val)
+        } else if (name == "name" && val) {
             f.style.name = QString::fromUtf8(val);
-        else if (name == "color")
+        } else if (name == "family") {
+            const auto family = val ? parseIndex(val) : std::nullopt;
+            f.style.family = family && *family <= 5 ? std::uint8_t(*family) : 0;
+        } else if (name == "color")
             f.color = parseColor(a);
     }
 

@@ -8,6 +8,7 @@
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QTableView>
 #include <QTest>
@@ -81,6 +82,7 @@ private slots:
     void numbersThatDoNotFit();
     void spacesAndFills();
     void sectionColor();
+    void missingFontsByKind();
 };
 
 void TestSheetGrid::coloredRunsHaveTheFormulaWidths_data()
@@ -516,6 +518,22 @@ void TestSheetGrid::sectionColor()
         }
     QVERIFY(red);
     QVERIFY(!greenInk);
+}
+
+// A face the machine lacks is replaced by one of the kind the workbook
+// names: a serif face for a roman font, a fixed-pitch one for a modern one.
+void TestSheetGrid::missingFontsByKind()
+{
+    const auto shown = [](std::uint8_t family) {
+        FontStyle style;
+        style.name = QStringLiteral("Nicio Fata");
+        style.family = family;
+        return QFontInfo(sheetFont(style));
+    };
+    const QFontInfo roman = shown(1), swiss = shown(2), modern = shown(3);
+    QVERIFY2(roman.family() != swiss.family(), qPrintable(roman.family()));
+    QVERIFY2(modern.fixedPitch(), qPrintable(modern.family()));
+    QVERIFY2(!swiss.fixedPitch(), qPrintable(swiss.family()));
 }
 
 QTEST_MAIN(TestSheetGrid)

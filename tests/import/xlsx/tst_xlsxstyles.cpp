@@ -293,6 +293,7 @@ void insertBefore(QByteArray &part, const QByteArray &anchor, const QByteArray &
 class TestXlsxStyles : public QObject {
     Q_OBJECT
 private slots:
+    void fontFamily();
     void cellLooks_data();
     void cellLooks();
     void styledEmptyCells();
@@ -847,6 +848,33 @@ void TestXlsxStyles::manyRowHeights()
     QCOMPARE(*rows.back().height, double(16 + kRows % 7));
     QVERIFY(
         std::is_sorted(rows.begin(), rows.end(), [](const RowFormat &a, const RowFormat &b) { return a.row < b.row; }));
+}
+
+// A font's kind of face, which stands in when the machine lacks the font.
+void TestXlsxStyles::fontFamily()
+{
+    const std::uint8_t families[] = {1, 3, 4};
+    const QByteArray package = buildWorkbook([&](lxw_workbook *wb) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        for (const std::uint8_t family : families) {
+            lxw_format *format = workbook_add_format(wb);
+            format_set_font_name(format, "Nicio Fata");
+            format_set_font_family(format, family);
+            worksheet_write_string(ws, family, 0, "x", format);
+        }
+    });
+    const auto familyAt = [](const Workbook &book, std::uint32_t row) {
+        return int(book.fonts.at(book.style(*book.sheets[0].cell(row, 0)).font).family);
+    };
+    const Workbook book = readXlsx(package);
+    for (const std::uint8_t family : families)
+        QCOMPARE(familyAt(book, family), int(family));
+    // A value past the kinds the format knows is not taken.
+    const Workbook odd = readXlsx(derive(package, [](QMap<QString, QByteArray> &parts) {
+        parts[QStringLiteral("xl/styles.xml")].replace("<family val=\"4\"/>", "<family val=\"9\"/>");
+    }));
+    QCOMPARE(familyAt(odd, 4), 0);
+    QCOMPARE(familyAt(odd, 3), 3);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxStyles)
