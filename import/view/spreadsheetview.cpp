@@ -1,6 +1,7 @@
 #include "spreadsheetview.h"
 
 #include "errors.h"
+#include "selectionfigures.h"
 #include "workbookfile.h"
 #include "xlsxreader.h"
 
@@ -113,6 +114,9 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     m_figures = new QLabel(this);
     m_figures->setObjectName(QStringLiteral("dxSpreadSheet1Figures"));
     m_figures->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *figures = new SelectionFiguresTracker(
+        m_model, *m_table->selectionModel(), [this]() -> const SheetGeometry & { return m_look.geometry(); }, this);
+    connect(figures, &SelectionFiguresTracker::textChanged, m_figures, &QLabel::setText);
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
