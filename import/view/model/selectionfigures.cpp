@@ -184,7 +184,7 @@ QString figureText(double value, const SelectionFigures &figures, const DisplayF
     static const QString general = QStringLiteral("General");
     if (figures.format) {
         const DisplayText shown = formatter.format(DisplayValue::ofNumber(value), *figures.format, date1904);
-        const QString text = shown.text.trimmed();
+        QString text = shown.text.trimmed();
         if (!shown.overflow && !text.isEmpty())
             return text;
     }
@@ -198,7 +198,7 @@ QString figuresText(const SelectionFigures &figures, const DisplayFormatter &for
     if (!figures.shown)
         return {};
     static const QString gap = QStringLiteral("    ");
-    const QString count = QStringLiteral("Count: %1").arg(qulonglong(figures.count()));
+    QString count = QStringLiteral("Count: %1").arg(qulonglong(figures.count()));
     if (!figures.hasSum())
         return count;
     return QStringLiteral("Sum: ") + figureText(figures.sum, figures, formatter, date1904) + gap + count + gap +
