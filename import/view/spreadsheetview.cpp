@@ -49,6 +49,16 @@ protected:
     }
 };
 
+// The label of the figures tells those of the main grid's selection, over
+// the sheet on display as the view lays it out (hidden rows, merges).
+void followSelection(SpreadsheetView &view)
+{
+    auto *tracker = new SelectionFiguresTracker(
+        view.model(), *view.table()->selectionModel(),
+        [&view]() -> const SheetGeometry & { return view.look().geometry(); }, &view);
+    QObject::connect(tracker, &SelectionFiguresTracker::textChanged, view.figures(), &QLabel::setText);
+}
+
 } // namespace
 
 SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
@@ -114,9 +124,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     m_figures = new QLabel(this);
     m_figures->setObjectName(QStringLiteral("dxSpreadSheet1Figures"));
     m_figures->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *figures = new SelectionFiguresTracker(
-        m_model, *m_table->selectionModel(), [this]() -> const SheetGeometry & { return m_look.geometry(); }, this);
-    connect(figures, &SelectionFiguresTracker::textChanged, m_figures, &QLabel::setText);
+    followSelection(*this);
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
