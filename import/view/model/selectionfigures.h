@@ -45,9 +45,9 @@ struct SelectionFigures {
 // The figures of the cells of `sheet` in `areas` (0-based, inclusive; a
 // whole column runs from row 0 to kSheetRows - 1). Cells in rows or
 // columns `geometry` hides are left out, and a cell in several areas
-// counts once. Only the stored cells in the areas' rows are visited: a
-// whole column of a sheet of a million rows costs its cells, not the
-// positions of the column.
+// counts once. Only stored cells are looked at, never the empty positions:
+// a whole column of a sheet of a million rows costs the rows stored, not
+// the positions of the column.
 SelectionFigures selectionFigures(const Workbook &book, const Sheet &sheet, const SheetGeometry &geometry,
                                   const std::vector<CellRange> &areas);
 
