@@ -8,6 +8,7 @@
 #      PostgreSQL server (the test servers' script starts one; left out when
 #      it cannot), whose function only takes the document's length,
 #   4. start-up, and the view with the 1,000,000-line workbook on screen,
+#      with the figures (Sum, Count, Average) of its whole price column,
 #   5. formulas: the load of a 200,000-line invoice whose prices are
 #      formulas beside the same invoice holding their values, and an edit
 #      of one unit price with the recalculation (the first edit, when the
@@ -193,9 +194,9 @@ echo "## Start-up and the view"
 echo
 big=$(workbook 1000000 inline)
 if command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$bench/wimport-viewbench" "$big" 2>/dev/null
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$bench/wimport-viewbench" "$big" --figures E 2>/dev/null
 else
-  QT_QPA_PLATFORM=offscreen "$bench/wimport-viewbench" "$big" 2>/dev/null
+  QT_QPA_PLATFORM=offscreen "$bench/wimport-viewbench" "$big" --figures E 2>/dev/null
 fi
 
 if [ "$pg_up" = 1 ]; then

@@ -1,6 +1,7 @@
 #include "spreadsheetview.h"
 
 #include "errors.h"
+#include "selectionfigures.h"
 #include "workbookfile.h"
 #include "xlsxreader.h"
 
@@ -47,6 +48,16 @@ protected:
         }
     }
 };
+
+// The label of the figures tells those of the main grid's selection, over
+// the sheet on display as the view lays it out (hidden rows, merges).
+void followSelection(SpreadsheetView &view)
+{
+    auto *tracker = new SelectionFiguresTracker(
+        view.model(), *view.table()->selectionModel(),
+        [&view]() -> const SheetGeometry & { return view.look().geometry(); }, &view);
+    QObject::connect(tracker, &SelectionFiguresTracker::textChanged, view.figures(), &QLabel::setText);
+}
 
 } // namespace
 
@@ -114,6 +125,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     m_figures = new QLabel(this);
     m_figures->setObjectName(QStringLiteral("dxSpreadSheet1Figures"));
     m_figures->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    followSelection(*this);
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);

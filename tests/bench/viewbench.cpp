@@ -1,6 +1,6 @@
 // Start-up and view benchmark of the whole program.
 //
-//   wimport-viewbench [FILE [--shot PNG]]
+//   wimport-viewbench [FILE [--shot PNG] [--figures COLUMN]]
 //   wimport-viewbench --soak ROUNDS [--warmup N] [--every N] [--parts load|importa|both]
 //                     [--dialog] [--tsv] [--pg HOST PORT] FILE [FILE2]
 //
@@ -11,8 +11,12 @@
 // and scrolls the grid to the middle, to the end and back to the top,
 // painting each position; it reports each step's time and the process's
 // memory, with the workbook on screen. With --shot, it saves a picture of
-// the import window with the workbook loaded, before scrolling. Run it under
-// a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
+// the import window with the workbook loaded, before scrolling. With
+// --figures (a column's letters, E for the prices of the generated
+// invoices), it times the figures of that whole column (rows 1 to 1048576):
+// worked out alone, best and median of several runs, and as the operator
+// gets them, the column header clicked until the figures are on screen.
+// Run it under a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 //
 // With --soak, it works the import window as an operator does over a day:
 // each round chooses a workbook through the open-file dialog (its seam
@@ -31,6 +35,7 @@
 #include "longlivedobjects.h"
 #include "pgenvironment.h"
 #include "procstatus.h"
+#include "selectionfigures.h"
 #include "spreadsheetview.h"
 #include "startup.h"
 #include "tfimportfactvintra.h"
@@ -38,6 +43,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -142,6 +149,71 @@ void settle(QWidget *window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window->repaint();
     QCoreApplication::processEvents();
+}
+
+// The index of the option `name` among the arguments after the file; 0
+// when it is not given with a value.
+int optionAt(int argc, char **argv, const char *name)
+{
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return i;
+    return 0;
+}
+
+// The figures of one whole column of the sheet on display: alone, then as
+// the operator gets them by the column's header.
+int timeFigures(wifv::SpreadsheetView *view, const QString &letters)
+{
+    std::uint32_t column = 0;
+    for (const QChar c : letters.toUpper()) {
+        if (c < u'A' || c > u'Z')
+            return 2;
+        column = column * 26 + std::uint32_t(c.unicode() - u'A' + 1);
+    }
+    if (column == 0 || column > wifv::kSheetColumns)
+        return 2;
+    --column;
+    const wifv::Sheet *sheet = view->model().activeSheet();
+    if (!sheet)
+        return 1;
+    const std::vector<wifv::CellRange> whole{{0, column, wifv::kSheetRows - 1, column}};
+    constexpr int kRuns = 7;
+    std::vector<double> ms;
+    QString text;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t = Clock::now();
+        const wifv::SelectionFigures figures =
+            wifv::selectionFigures(view->workbook(), *sheet, view->look().geometry(), whole);
+        text = wifv::figuresText(figures, view->model().formatter(), view->workbook().date1904);
+        ms.push_back(since(t));
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("| figures of column %s, rows 1 to %u, alone (best of %d) | %.1f |\n", qPrintable(letters.toUpper()),
+                wifv::kSheetRows, kRuns, ms.front());
+    std::printf("| the same, median | %.1f |\n", ms[ms.size() / 2]);
+    // The header clicked: the selection, the figures worked out from the
+    // event loop and the label painted.
+    QTableView *table = view->table();
+    QHeaderView *header = table->horizontalHeader();
+    table->scrollTo(table->model()->index(table->rowAt(0), int(column)));
+    const QPoint middle(header->sectionViewportPosition(int(column)) + header->sectionSize(int(column)) / 2,
+                        header->height() / 2);
+    const auto t = Clock::now();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    const double clicked = since(t);
+    table->viewport()->repaint();
+    const double painted = since(t);
+    while (view->figures()->text().isEmpty() && since(t) < 10000)
+        QCoreApplication::processEvents();
+    const double counted = since(t);
+    paintNow(view->window());
+    std::printf("| column %s header clicked: the selection made | %.1f |\n", qPrintable(letters.toUpper()), clicked);
+    std::printf("| the grid painted with the selection | %.1f |\n", painted);
+    std::printf("| the figures in the label | %.1f |\n", counted);
+    std::printf("| the window painted with them | %.1f |\n", since(t));
+    std::printf("\nfigures: %s\nthe label: %s\n", qPrintable(text), qPrintable(view->figures()->text()));
+    return view->figures()->text() == text ? 0 : 1;
 }
 
 struct SoakOptions {
@@ -362,7 +434,8 @@ int main(int argc, char **argv)
     };
     std::printf("| view step | ms |\n|---|---|\n");
     step("load and show", [&] { window->LoadWorkbook(QString::fromLocal8Bit(argv[1])); });
-    if (argc >= 4 && std::strcmp(argv[2], "--shot") == 0 && !window->grab().save(QString::fromLocal8Bit(argv[3])))
+    if (const int shot = optionAt(argc, argv, "--shot");
+        shot > 0 && !window->grab().save(QString::fromLocal8Bit(argv[shot + 1])))
         return 1;
     QScrollBar *bar = table->verticalScrollBar();
     step("scroll to the middle", [&] { bar->setValue(bar->maximum() / 2); });
@@ -374,5 +447,9 @@ int main(int argc, char **argv)
     std::printf("\ngrid rows %d, rows visible %d\n", rows, visible);
     std::printf("memory with the workbook on screen: %.1f MiB resident, %.1f MiB peak\n", statusMiB("VmRSS:"),
                 statusMiB("VmHWM:"));
+    if (const int figures = optionAt(argc, argv, "--figures")) {
+        std::printf("\n| figures step | ms |\n|---|---|\n");
+        return timeFigures(window->dxSpreadSheet1, QString::fromLocal8Bit(argv[figures + 1]));
+    }
     return 0;
 }
