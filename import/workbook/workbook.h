@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cellstyle.h"
+#include "drawing.h"
 #include "formulatable.h"
 #include "numberformat.h"
 
@@ -61,6 +62,8 @@ public:
     // its formula unless it stays a formula cell; finish() keeps only those
     // of formula cells.
     FormulaTable formulas;
+    // The pictures its drawing shows over the cells, in the file's order.
+    std::vector<Picture> pictures;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;
