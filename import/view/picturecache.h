@@ -65,7 +65,7 @@ private:
     void keep(const Key &key, const std::shared_ptr<const MediaPart> &media, const QImage &image);
     QImage decoded(const std::shared_ptr<const MediaPart> &media, const PictureCrop &crop);
 
-    QCache<Key, Entry> m_entries{192 * 1024}; // cost: KiB of image
+    QCache<Key, Entry> m_entries{qsizetype(192) * 1024}; // cost: KiB of image
 };
 
 } // namespace wifv
