@@ -1,5 +1,7 @@
 #include "sheetpainter.h"
 
+#include "picturepainter.h"
+
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
@@ -169,6 +171,9 @@ void SheetPainter::paint()
     paintBorders();
     paintMarks();
     paintSelection();
+    // The pictures lie over the cells and the selection, as in spreadsheet
+    // programs.
+    paintPictures(m_painter, m_look, m_view, m_area.rect);
 }
 
 QRect SheetPainter::columnRect(std::uint32_t column, int top, int height) const

@@ -31,9 +31,10 @@ struct SheetArea {
 
 // Paints the cells of an area of a grid as a spreadsheet program draws a
 // sheet, one layer over the other: the grid lines where the sheet shows
-// them, the fills, the texts, the borders, the invoice marks, and the
-// selection over it all. Only the cells in the area are looked at, and the
-// neighbours a text may run over.
+// them, the fills, the texts, the borders, the invoice marks, the
+// selection, and the sheet's pictures over it all (picturepainter). Only
+// the cells in the area are looked at, and the neighbours a text may run
+// over.
 class SheetPainter {
 public:
     // The marks of what Importa reads: a corner of the cells it checks and a

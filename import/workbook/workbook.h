@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cellstyle.h"
+#include "drawing.h"
 #include "formulatable.h"
 #include "notes.h"
 #include "numberformat.h"
@@ -64,6 +65,8 @@ public:
     FormulaTable formulas;
     // The notes on its cells; a cell's note stays when its value is cleared.
     Notes notes;
+    // The pictures its drawing shows over the cells, in the file's order.
+    std::vector<Picture> pictures;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;

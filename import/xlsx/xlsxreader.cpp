@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "errors.h"
+#include "xlsxdrawing.h"
 #include "xlsxnotes.h"
 #include "xlsxpackage.h"
 #include "xlsxsheet.h"
@@ -46,6 +47,7 @@ Workbook read(const QByteArray &bytes, const ReadLimits &limits)
     const Persons persons = readPersons(package, rels);
 
     const size_t sharedCount = book.strings.size();
+    MediaParts media; // the images read, shared by the pictures of every sheet
     book.sheets.resize(workbook.sheets.size());
     for (size_t i = 0; i < workbook.sheets.size(); ++i) {
         Sheet &sheet = book.sheets[i];
@@ -58,7 +60,9 @@ Workbook read(const QByteArray &bytes, const ReadLimits &limits)
         }
         if (!package.has(rel->target))
             damaged(rel->target, QStringLiteral("the sheet \"%1\" is missing").arg(sheet.name));
-        readSheet(package, rel->target, book, sheet, styles, sharedCount, budget);
+        const QString drawing = readSheet(package, rel->target, book, sheet, styles, sharedCount, budget);
+        if (!drawing.isEmpty())
+            readDrawing(package, rel->target, drawing, sheet, media, budget);
         readNotes(package, rel->target, persons, sheet);
     }
     if (book.sheets.empty()) {

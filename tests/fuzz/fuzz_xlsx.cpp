@@ -1,6 +1,6 @@
 // Whole files in: a workbook or one of the reader's own errors out. Every
-// cell near the top of every sheet is then turned into its text, and every
-// formula's text is read.
+// cell near the top of every sheet is then turned into its text, every
+// formula's text is read, and every picture's anchor and image looked at.
 #include "celltext.h"
 #include "errors.h"
 #include "xlsxreader.h"
@@ -25,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
                 const wifv::Sheet::Row row = sheet.row(r);
                 for (std::uint32_t c = 0; c < columns; ++c)
                     (void)wifv::cellText(book, row.cell(c), regional);
+            }
+            // Every picture has its image's bytes, and cells within the sheet.
+            for (const wifv::Picture &picture : sheet.pictures) {
+                const wifv::PictureAnchor &anchor = picture.anchor;
+                if (!picture.media || anchor.from.row >= wifv::kSheetRows || anchor.to.row >= wifv::kSheetRows ||
+                    anchor.from.column >= wifv::kSheetColumns || anchor.to.column >= wifv::kSheetColumns)
+                    std::abort();
+                (void)wifv::mediaFormat(picture.media->bytes);
             }
             // Every formula's text is one the workbook holds, never empty.
             sheet.formulas.forEach([&](std::uint32_t, std::uint32_t, const wifv::Formula &f) {

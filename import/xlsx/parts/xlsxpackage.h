@@ -40,6 +40,9 @@ public:
     // Counts `bytes` just inflated from `part`; past the limit the load
     // fails as too large.
     void inflated(std::uint64_t bytes, const QString &part);
+    // Whether the bytes inflated went past the limit: a failure then is the
+    // workbook's size, whatever part it came from.
+    bool spent() const { return m_inflated > m_limits.inflatedBytes; }
 
     // The cells the next sheet may hold, and the cells it did hold.
     size_t cellsLeft() const { return m_limits.cells - std::min(m_limits.cells, m_cells); }

@@ -103,13 +103,14 @@ public:
           m_layout(sheet.layout, styles)
     {}
 
-    void parse(const Package &package)
+    QString parse(const Package &package)
     {
         XmlParse<SheetReader>(*this).run(package, m_part);
         m_formulas.finish();
         m_sheet.finish();
         m_layout.finish();
         m_budget.cellsRead(m_sheet.cellCount());
+        return m_drawing;
     }
 
     // The parse's handlers.
@@ -142,6 +143,9 @@ public:
             m_inInline = true;
         } else if (name == "rPh") {
             ++m_phonetic;
+        } else if (name == "drawing") {
+            const char *id = attribute(a, "id", true);
+            m_drawing = QString::fromUtf8(id ? id : "");
         } else {
             m_layout.start(name, a);
         }
@@ -399,15 +403,16 @@ private:
     std::string *m_collect = nullptr; // where the text read goes, if anywhere
     int m_phonetic = 0;
     std::string m_text, m_value, m_formula;
+    QString m_drawing; // the relationship id of the sheet's drawing
     FormulaReader m_formulas{m_sheet.formulas};
 };
 
 } // namespace
 
-void readSheet(const Package &package, const QString &part, Workbook &book, Sheet &sheet, const Styles &styles,
-               size_t sharedCount, ReadBudget &budget)
+QString readSheet(const Package &package, const QString &part, Workbook &book, Sheet &sheet, const Styles &styles,
+                  size_t sharedCount, ReadBudget &budget)
 {
-    SheetReader(book, sheet, styles, sharedCount, part, budget).parse(package);
+    return SheetReader(book, sheet, styles, sharedCount, part, budget).parse(package);
 }
 
 } // namespace wifv::xlsx

@@ -1,0 +1,304 @@
+#include "xlsxdrawing.h"
+
+#include "errors.h"
+#include "workbook.h"
+#include "xlsxvalues.h"
+#include "xlsxxml.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace wifv::xlsx {
+
+namespace {
+
+// Thrown to end the parse of a drawing holding more objects than are looked at.
+struct EnoughObjects {};
+
+// Lengths past this (about 7 million pixels) are taken as this: far beyond
+// any sheet, and safe to turn into pixels.
+constexpr std::int64_t kLongestEmu = std::int64_t(1) << 36;
+
+std::int64_t emu(const char *text)
+{
+    const auto value = text ? parseNumber(text) : std::nullopt;
+    if (!value)
+        return 0;
+    return std::int64_t(std::clamp(*value, double(-kLongestEmu), double(kLongestEmu)));
+}
+
+// Runs `read`; a failure of the file, unless it is the workbook's size,
+// gives false instead.
+template <class Read>
+bool readOrSkip(const ReadBudget &budget, Read &&read)
+{
+    try {
+        read();
+        return true;
+    } catch (const Error &) {
+        if (budget.spent())
+            throw;
+        return false;
+    }
+}
+
+std::shared_ptr<const MediaPart> readMedia(const Package &package, const QString &part)
+{
+    auto media = std::make_shared<MediaPart>();
+    media->name = part;
+    Package::Reader reader = package.open(part);
+    constexpr qsizetype kChunk = 1 << 16;
+    for (;;) {
+        const qsizetype had = media->bytes.size();
+        media->bytes.resize(had + kChunk);
+        const size_t n = reader.read(media->bytes.data() + had, size_t(kChunk));
+        media->bytes.resize(had + qsizetype(n));
+        if (n == 0)
+            break;
+    }
+    media->bytes.squeeze();
+    return media;
+}
+
+// The reading of one drawing part: the pictures of its anchors, one of the
+// branches of each alternate content.
+class DrawingReader {
+public:
+    DrawingReader(const Package &package, const QString &part, MediaParts &media, ReadBudget &budget)
+        : m_package(package), m_part(part), m_media(media), m_budget(budget), m_rels(readRelationships(package, part))
+    {}
+
+    std::vector<Picture> read()
+    {
+        try {
+            XmlParse<DrawingReader>(*this).run(m_package, m_part);
+        } catch (const EnoughObjects &) {
+            // What an alternate content left open had is dropped.
+            if (!m_frames.empty())
+                m_found.erase(m_found.begin() + std::ptrdiff_t(m_frames.front().first), m_found.end());
+        }
+        std::vector<Picture> pictures;
+        pictures.reserve(m_found.size());
+        for (Found &found : m_found)
+            pictures.push_back(std::move(found.picture));
+        return pictures;
+    }
+
+    void start(std::string_view name, Attributes a)
+    {
+        ++m_depth;
+        if (name == "twoCellAnchor" || name == "oneCellAnchor" || name == "absoluteAnchor")
+            startAnchor(name, a);
+        else if (name == "AlternateContent")
+            m_frames.push_back({m_found.size(), -1});
+        else if ((name == "Choice" || name == "Fallback") && !m_frames.empty())
+            ++m_frames.back().branch;
+        else if (name == "grpSp")
+            ++m_groups;
+        else if (m_anchorDepth > 0)
+            startInAnchor(name, a);
+    }
+
+    void end(std::string_view name)
+    {
+        if (m_collect) {
+            storePointValue(name);
+            m_collect = false;
+        }
+        if (name == "pic" && m_depth == m_picDepth)
+            endPicture();
+        else if (m_depth == m_anchorDepth)
+            m_anchorDepth = 0;
+        else if (name == "AlternateContent" && !m_frames.empty())
+            endAlternates();
+        else if (name == "grpSp" && m_groups > 0)
+            --m_groups;
+        else if ((name == "from" || name == "to") && m_depth == m_anchorDepth + 1)
+            m_point = nullptr;
+        --m_depth;
+    }
+
+    void text(std::string_view text)
+    {
+        if (m_collect && m_text.size() < 64)
+            m_text.append(text);
+    }
+
+private:
+    struct Found {
+        Picture picture;
+        int branch; // in the innermost alternate content, -1 outside any
+    };
+    struct Frame {
+        size_t first; // its pictures are m_found from here on
+        int branch;   // the one being read
+    };
+
+    void startAnchor(std::string_view name, Attributes a)
+    {
+        if (++m_objects > kMostDrawingObjects)
+            throw EnoughObjects{};
+        m_anchorDepth = m_depth;
+        m_anchor = PictureAnchor{};
+        m_anchorValid = true;
+        m_anchor.kind = name == "twoCellAnchor"   ? AnchorKind::TwoCell
+                        : name == "oneCellAnchor" ? AnchorKind::OneCell
+                                                  : AnchorKind::Absolute;
+        const std::string_view editAs = attribute(a, "editAs") ? attribute(a, "editAs") : "";
+        m_anchor.editAs = editAs == "oneCell"    ? EditAs::OneCell
+                          : editAs == "absolute" ? EditAs::Absolute
+                                                 : EditAs::TwoCell;
+    }
+
+    void startInAnchor(std::string_view name, Attributes a)
+    {
+        const bool direct = m_depth == m_anchorDepth + 1;
+        if (direct && (name == "from" || name == "to")) {
+            m_point = name == "from" ? &m_anchor.from : &m_anchor.to;
+        } else if (m_point && m_depth == m_anchorDepth + 2 &&
+                   (name == "col" || name == "colOff" || name == "row" || name == "rowOff")) {
+            m_collect = true;
+            m_text.clear();
+        } else if (direct && name == "ext") {
+            m_anchor.width = emu(attribute(a, "cx"));
+            m_anchor.height = emu(attribute(a, "cy"));
+        } else if (direct && name == "pos") {
+            m_anchor.x = emu(attribute(a, "x"));
+            m_anchor.y = emu(attribute(a, "y"));
+        } else if (name == "pic" && m_groups == 0 && m_picDepth == 0) {
+            m_picDepth = m_depth;
+            m_picture = Picture{};
+            m_embed.clear();
+            m_hidden = false;
+        } else if (m_picDepth > 0) {
+            startInPicture(name, a);
+        }
+    }
+
+    void startInPicture(std::string_view name, Attributes a)
+    {
+        if (name == "cNvPr") {
+            const char *pictureName = attribute(a, "name");
+            m_picture.name = QString::fromUtf8(pictureName ? pictureName : "");
+            const char *hidden = attribute(a, "hidden");
+            m_hidden = hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+        } else if (name == "blip") {
+            const char *embed = attribute(a, "embed", true);
+            m_embed = QString::fromUtf8(embed ? embed : "");
+        } else if (name == "srcRect") {
+            auto share = [&](const char *side) {
+                return std::int32_t(std::clamp<std::int64_t>(emu(attribute(a, side)), -10000000, 10000000));
+            };
+            m_picture.crop = {share("l"), share("t"), share("r"), share("b")};
+        }
+    }
+
+    // A number of a from or to point: its column or row, or an offset.
+    void storePointValue(std::string_view name)
+    {
+        if (!m_point)
+            return;
+        if (name == "col" || name == "row") {
+            const auto index = parseIndex(m_text);
+            const std::uint32_t limit = name == "col" ? kSheetColumns : kSheetRows;
+            if (!index || *index >= limit)
+                m_anchorValid = false;
+            else
+                (name == "col" ? m_point->column : m_point->row) = *index;
+        } else {
+            const std::int64_t offset = std::max<std::int64_t>(0, emu(m_text.c_str()));
+            (name == "colOff" ? m_point->columnOffset : m_point->rowOffset) = offset;
+        }
+    }
+
+    void endPicture()
+    {
+        m_picDepth = 0;
+        if (!m_anchorValid || m_hidden || m_embed.isEmpty() || m_anchor.width < 0 || m_anchor.height < 0)
+            return;
+        const auto rel = m_rels.constFind(m_embed);
+        if (rel == m_rels.cend() || !typeIs(rel->type, "/image") || !m_package.has(rel->target))
+            return;
+        auto media = m_media.constFind(rel->target);
+        if (media == m_media.cend()) {
+            std::shared_ptr<const MediaPart> read;
+            if (!readOrSkip(m_budget, [&] { read = readMedia(m_package, rel->target); }))
+                return;
+            media = m_media.insert(rel->target, read);
+        }
+        m_picture.anchor = m_anchor;
+        m_picture.media = *media;
+        m_found.push_back({std::move(m_picture), m_frames.empty() ? -1 : m_frames.back().branch});
+    }
+
+    // Keeps the pictures of one branch of the alternate content just read:
+    // the first whose images are all drawn as images (a branch holding an
+    // EMF gives way to one holding its PNG), else the first with any.
+    void endAlternates()
+    {
+        const Frame frame = m_frames.back();
+        m_frames.pop_back();
+        const auto begin = m_found.begin() + std::ptrdiff_t(frame.first);
+        int chosen = -1;
+        for (int branch = 0; branch <= frame.branch && chosen < 0; ++branch) {
+            bool any = false, raster = true;
+            for (auto it = begin; it != m_found.end(); ++it)
+                if (it->branch == branch) {
+                    any = true;
+                    raster = raster && isRaster(mediaFormat(it->picture.media->bytes));
+                }
+            if (any && raster)
+                chosen = branch;
+        }
+        if (chosen < 0)
+            for (auto it = begin; it != m_found.end() && chosen < 0; ++it)
+                chosen = it->branch;
+        m_found.erase(std::remove_if(begin, m_found.end(), [&](const Found &f) { return f.branch != chosen; }),
+                      m_found.end());
+        const int outer = m_frames.empty() ? -1 : m_frames.back().branch;
+        for (auto it = m_found.begin() + std::ptrdiff_t(frame.first); it != m_found.end(); ++it)
+            it->branch = outer;
+    }
+
+    const Package &m_package;
+    QString m_part;
+    MediaParts &m_media;
+    ReadBudget &m_budget;
+    QHash<QString, Relationship> m_rels;
+
+    int m_depth = 0;
+    size_t m_objects = 0;
+    int m_anchorDepth = 0; // of the anchor being read; 0 outside one
+    PictureAnchor m_anchor;
+    bool m_anchorValid = true;
+    CellPoint *m_point = nullptr; // the from or to point being read
+    bool m_collect = false;
+    std::string m_text;
+    int m_groups = 0;   // group shapes open: their pictures are left out
+    int m_picDepth = 0; // of the picture being read; 0 outside one
+    Picture m_picture;
+    QString m_embed;
+    bool m_hidden = false;
+    std::vector<Frame> m_frames; // the alternate contents open
+    std::vector<Found> m_found;
+};
+
+} // namespace
+
+void readDrawing(const Package &package, const QString &sheetPart, const QString &relId, Sheet &sheet,
+                 MediaParts &media, ReadBudget &budget)
+{
+    std::vector<Picture> pictures;
+    const bool read = readOrSkip(budget, [&] {
+        const auto rels = readRelationships(package, sheetPart);
+        const auto rel = rels.constFind(relId);
+        if (rel == rels.cend() || !typeIs(rel->type, "/drawing") || !package.has(rel->target))
+            return;
+        pictures = DrawingReader(package, rel->target, media, budget).read();
+    });
+    if (read)
+        sheet.pictures = std::move(pictures);
+}
+
+} // namespace wifv::xlsx
