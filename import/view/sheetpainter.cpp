@@ -204,20 +204,26 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
     const CellStyle &style = m_look.style(cell, row, column);
     const DisplayText shown = m_look.model().formatter().format(m_book, cell);
     const RowNeighbours neighbours(*this, cells, row);
-    const FontTextWidths widths(QFontMetrics(m_look.font(style.font), m_view.viewport()));
+    const FontStyle &fontStyle = m_book.fonts[style.font < m_book.fonts.size() ? style.font : 0];
+    std::shared_ptr<RichCellText> rich = RichCellText::of(m_book, cell, shown, fontStyle, m_view.viewport());
+    const FontTextWidths plainWidths(QFontMetrics(m_look.font(style.font), m_view.viewport()));
+    const TextWidths &widths = rich ? rich->widths() : plainWidths;
     const CellText text{shown, shownKind(cell), style, m_indentStep, rect, merged, column, m_look.numberFit(cell)};
     auto layout = layOutCellText(text, widths, neighbours);
     if (!layout)
         return;
     for (const std::uint32_t c : layout->openRight)
         m_openRight.insert({row, c});
-    const FontStyle &fontStyle = m_book.fonts[style.font < m_book.fonts.size() ? style.font : 0];
-    TextRun run{std::move(*layout), style.font, QColor(Qt::black)};
+    TextRun run{std::move(*layout), style.font, QColor(Qt::black), nullptr};
     // The format section's colour comes before the font's.
     if (shown.color)
         run.color = QColor::fromRgba(*shown.color);
     else if (fontStyle.color)
         run.color = QColor::fromRgba(*fontStyle.color);
+    if (rich) {
+        rich->layOut(run.layout, run.color);
+        run.rich = std::move(rich);
+    }
     m_texts.push_back(std::move(run));
 }
 
@@ -322,6 +328,10 @@ void SheetPainter::paintTexts()
     for (const TextRun &run : m_texts) {
         const CellTextLayout &layout = run.layout;
         m_painter.setClipRect(layout.clip.intersected(m_area.rect));
+        if (run.rich) {
+            run.rich->paint(m_painter);
+            continue;
+        }
         m_painter.setFont(m_look.font(run.font));
         m_painter.setPen(run.color);
         if (!layout.segments.empty())

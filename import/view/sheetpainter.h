@@ -2,12 +2,14 @@
 
 #include "cellmarks.h"
 #include "celltextlayout.h"
+#include "richtextpainter.h"
 #include "sheetlook.h"
 
 #include <QColor>
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -56,6 +58,7 @@ private:
         CellTextLayout layout;
         std::uint16_t font = 0;
         QColor color;
+        std::shared_ptr<const RichCellText> rich; // a text formatted in parts: drawn run by run
     };
 
     void layOutTexts();

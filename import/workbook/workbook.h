@@ -5,6 +5,7 @@
 #include "formulatable.h"
 #include "notes.h"
 #include "numberformat.h"
+#include "richtext.h"
 
 #include <QHash>
 #include <QString>
@@ -184,6 +185,9 @@ struct Workbook {
     bool fullCalcOnLoad = false;
     std::vector<DefinedName> names;
     StringPool strings;
+    // The runs of the texts formatted in parts, by their index in `strings`.
+    // Typing into a cell gives it a new text, without runs.
+    RichTexts richTexts;
 
     // The looks: cell formats (a cell's style indexes them) and the tables
     // they index. Entry 0 of each is the default; the tables are never empty.

@@ -21,12 +21,13 @@ Styles readWorkbookParts(const Package &package, const QHash<QString, Relationsh
 {
     const Relationship *theme = firstOfType(package, rels, "/theme");
     const ThemeColors colors = theme ? readTheme(package, theme->target) : defaultThemeColors();
-    if (const Relationship *strings = firstOfType(package, rels, "/sharedStrings"))
-        readSharedStrings(package, strings->target, book.strings);
-    if (const Relationship *styles = firstOfType(package, rels, "/styles"))
-        return readStyles(package, styles->target, book, colors);
     Styles styles;
     styles.palette = Palette(colors);
+    if (const Relationship *part = firstOfType(package, rels, "/styles"))
+        styles = readStyles(package, part->target, book, colors);
+    // The runs of the strings take their colours from the styles' palette.
+    if (const Relationship *strings = firstOfType(package, rels, "/sharedStrings"))
+        readSharedStrings(package, strings->target, book, styles.palette);
     return styles;
 }
 

@@ -2,6 +2,7 @@
 
 #include "workbook.h"
 #include "xlsxformulas.h"
+#include "xlsxrichtext.h"
 #include "xlsxsheetlayout.h"
 #include "xlsxstyles.h"
 #include "xlsxvalues.h"
@@ -100,7 +101,8 @@ public:
           m_styles(styles.cellFormats),
           m_defaultFormat(styles.defaultFormat()),
           m_part(part),
-          m_layout(sheet.layout, styles)
+          m_layout(sheet.layout, styles),
+          m_runs(styles.palette)
     {}
 
     QString parse(const Package &package)
@@ -141,8 +143,12 @@ public:
             m_hasInline = true;
             m_value.clear();
             m_inInline = true;
+            m_runs.begin();
         } else if (name == "rPh") {
             ++m_phonetic;
+        } else if (m_inInline) {
+            if (m_phonetic == 0)
+                m_runs.start(name, a, m_value.size());
         } else if (name == "drawing") {
             const char *id = attribute(a, "id", true);
             m_drawing = QString::fromUtf8(id ? id : "");
@@ -169,6 +175,9 @@ public:
             m_inInline = false;
         } else if (name == "rPh") {
             --m_phonetic;
+        } else if (m_inInline) {
+            if (m_phonetic == 0)
+                m_runs.end(name, m_value.size());
         } else {
             m_layout.end(name);
         }
@@ -282,8 +291,24 @@ private:
         if (!m_hasInline && !m_hasValue)
             return false;
         cell.kind = CellKind::Text;
-        cell.text = addText();
+        if (m_hasInline && m_runs.formatted())
+            cell.text = addRichText();
+        else
+            cell.text = addText();
         return true;
+    }
+
+    // An inline string with runs: stored on its own, never shared with a
+    // plain text of the same characters, which must not take its runs.
+    std::uint32_t addRichText()
+    {
+        const std::vector<TextRun> runs = m_runs.runs(m_value, m_book.richTexts);
+        if (runs.empty())
+            return addText();
+        unescape(m_value);
+        const std::uint32_t index = m_book.strings.add(m_value);
+        m_book.richTexts.set(index, runs);
+        return index;
     }
 
     ResultKind number(Cell &cell)
@@ -392,6 +417,7 @@ private:
     std::uint16_t m_defaultFormat;
     QString m_part;
     SheetLayoutReader m_layout;
+    RunReader m_runs; // of the inline string being read
 
     std::uint32_t m_row = 0;
     bool m_rowSeen = false;

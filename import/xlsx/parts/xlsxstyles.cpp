@@ -14,26 +14,13 @@
 
 namespace wifv::xlsx {
 
-namespace {
-
-// An on/off element such as <b/>: on unless its val says otherwise.
-bool flag(Attributes a)
+bool fontFlag(Attributes a)
 {
     const char *v = attribute(a, "val");
     return !v || isTrue(v);
 }
 
-// An id attribute; -1 when missing or not an index.
-int idOf(Attributes a, const char *name)
-{
-    const char *v = attribute(a, name);
-    if (!v)
-        return -1;
-    const auto n = parseIndex(v);
-    return n && *n <= 0x7FFFFFFF ? int(*n) : -1;
-}
-
-FontStyle::Underline underline(const char *v)
+FontStyle::Underline underlineKind(const char *v)
 {
     const std::string_view u = v ? v : "single";
     if (u == "single")
@@ -45,6 +32,18 @@ FontStyle::Underline underline(const char *v)
     if (u == "doubleAccounting")
         return FontStyle::Underline::DoubleAccounting;
     return FontStyle::Underline::None;
+}
+
+namespace {
+
+// An id attribute; -1 when missing or not an index.
+int idOf(Attributes a, const char *name)
+{
+    const char *v = attribute(a, name);
+    if (!v)
+        return -1;
+    const auto n = parseIndex(v);
+    return n && *n <= 0x7FFFFFFF ? int(*n) : -1;
 }
 
 LineStyle lineStyle(const char *v)
@@ -356,13 +355,13 @@ private:
         RawFont &f = m_fonts.back();
         const char *val = attribute(a, "val");
         if (name == "b")
-            f.style.bold = flag(a);
+            f.style.bold = fontFlag(a);
         else if (name == "i")
-            f.style.italic = flag(a);
+            f.style.italic = fontFlag(a);
         else if (name == "strike")
-            f.style.strike = flag(a);
+            f.style.strike = fontFlag(a);
         else if (name == "u")
-            f.style.underline = underline(val);
+            f.style.underline = underlineKind(val);
         else if (name == "sz") {
             const auto size = val ? parseNumber(val) : std::nullopt;
             if (size && *size >= 1 && *size <= 409)

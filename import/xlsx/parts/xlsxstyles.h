@@ -33,6 +33,11 @@ struct Styles {
     }
 };
 
+// An on/off element of a font such as <b/>: on unless its val says otherwise.
+bool fontFlag(Attributes a);
+// The underline a font's <u> element names by its val (single when it names none).
+FontStyle::Underline underlineKind(const char *val);
+
 // Reads the styles part, adding its cell formats with the fonts, fills,
 // borders and number formats they use to `book`, colours resolved against
 // `theme`. The Normal style's font becomes the book's normal font.

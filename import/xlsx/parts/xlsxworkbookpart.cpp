@@ -1,6 +1,7 @@
 #include "xlsxworkbookpart.h"
 
 #include "workbook.h"
+#include "xlsxrichtext.h"
 #include "xlsxvalues.h"
 #include "xlsxxml.h"
 
@@ -116,27 +117,38 @@ private:
 
 class SharedStringsHandler {
 public:
-    SharedStringsHandler(StringPool &pool, const QString &part) : m_pool(pool), m_part(part) {}
+    SharedStringsHandler(Workbook &book, const Palette &palette, const QString &part)
+        : m_pool(book.strings), m_rich(book.richTexts), m_runs(palette), m_part(part)
+    {}
 
-    void start(std::string_view name, Attributes)
+    void start(std::string_view name, Attributes a)
     {
-        if (name == "si")
+        if (name == "si") {
             m_current.clear();
-        else if (name == "rPh")
+            m_runs.begin();
+        } else if (name == "rPh") {
             ++m_phonetic;
-        else if (name == "t" && m_phonetic == 0)
+        } else if (name == "t" && m_phonetic == 0) {
             m_inText = true;
+        } else if (m_phonetic == 0) {
+            m_runs.start(name, a, m_current.size());
+        }
     }
     void end(std::string_view name)
     {
         if (name == "si") {
+            const std::vector<TextRun> runs = m_runs.runs(m_current, m_rich);
             unescape(m_current);
-            m_pool.add(m_current);
+            const std::uint32_t index = m_pool.add(m_current);
+            if (!runs.empty())
+                m_rich.set(index, runs);
             m_current.clear();
         } else if (name == "rPh") {
             --m_phonetic;
         } else if (name == "t") {
             m_inText = false;
+        } else if (m_phonetic == 0) {
+            m_runs.end(name, m_current.size());
         }
     }
     void text(std::string_view text)
@@ -153,6 +165,8 @@ public:
 
 private:
     StringPool &m_pool;
+    RichTexts &m_rich;
+    RunReader m_runs;
     const QString &m_part;
     std::string m_current;
     int m_phonetic = 0; // inside phonetic runs, whose text is no part of the string
@@ -169,9 +183,9 @@ WorkbookPart readWorkbookPart(const Package &package, const QString &part)
     return out;
 }
 
-void readSharedStrings(const Package &package, const QString &part, StringPool &pool)
+void readSharedStrings(const Package &package, const QString &part, Workbook &book, const Palette &palette)
 {
-    SharedStringsHandler handler(pool, part);
+    SharedStringsHandler handler(book, palette, part);
     XmlParse<SharedStringsHandler>(handler).run(package, part);
 }
 

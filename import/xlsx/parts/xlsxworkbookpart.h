@@ -2,6 +2,7 @@
 
 #include "cellstyle.h"
 #include "workbook.h"
+#include "xlsxcolors.h"
 #include "xlsxpackage.h"
 
 #include <QString>
@@ -31,7 +32,9 @@ struct WorkbookPart {
 // document, a presentation) is content this reader does not take.
 WorkbookPart readWorkbookPart(const Package &package, const QString &part);
 
-// Adds the shared strings part's strings to `pool`, in their order.
-void readSharedStrings(const Package &package, const QString &part, StringPool &pool);
+// Adds the shared strings part's strings to the book's pool, in their order,
+// and the runs of those formatted in parts to its rich texts, their colours
+// resolved by `palette`.
+void readSharedStrings(const Package &package, const QString &part, Workbook &book, const Palette &palette);
 
 } // namespace wifv::xlsx

@@ -17,6 +17,8 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <xlsxwriter.h>
 
@@ -135,6 +137,54 @@ QByteArray firstDifference(const QByteArray &a, const QByteArray &b)
            b.mid(std::max<qsizetype>(0, i - 40), 80);
 }
 
+// A small invoice written by libxlsxwriter whose cell (row, column) holds
+// the pieces as one text: formatted in parts (bold, red, superscript in
+// turn) or plain; shared or inline. Cells are written row by row, as the
+// writer's inline mode needs them.
+QByteArray invoiceWithText(int row, int column, const QStringList &pieces, bool formatted, bool inlined)
+{
+    struct Text {
+        int row, column;
+        const char *text;
+    };
+    static const Text kTexts[] = {{7, 0, "VKN: 4417209583"}, {16, 0, "VKN: RO1"},      {21, 1, "N-1"},
+                                  {22, 1, "28.07.2025"},     {24, 0, "Reservation №"}, {25, 0, "R-1"},
+                                  {25, 1, "Client"},         {25, 2, "A/B"},           {25, 3, "T"},
+                                  {26, 0, "Grand TOTAL"}};
+    return buildWorkbook(
+        [&](lxw_workbook *wb) {
+            lxw_worksheet *ws = workbook_add_worksheet(wb, "Factura");
+            lxw_format *formats[] = {workbook_add_format(wb), workbook_add_format(wb), workbook_add_format(wb)};
+            format_set_bold(formats[0]);
+            format_set_font_color(formats[1], 0xE00000);
+            format_set_font_script(formats[2], LXW_FONT_SUPERSCRIPT);
+            std::vector<QByteArray> utf8;
+            std::vector<lxw_rich_string_tuple> tuples;
+            for (const QString &piece : pieces)
+                utf8.push_back(piece.toUtf8());
+            for (size_t i = 0; i < utf8.size(); ++i)
+                tuples.push_back({formats[i % std::size(formats)], utf8[i].data()});
+            std::vector<lxw_rich_string_tuple *> rich;
+            for (lxw_rich_string_tuple &t : tuples)
+                rich.push_back(&t);
+            rich.push_back(nullptr);
+            const QByteArray joined = pieces.join("").toUtf8();
+            for (const Text &t : kTexts) {
+                const auto r = lxw_row_t(t.row);
+                const auto c = lxw_col_t(t.column);
+                if (t.row != row || t.column != column)
+                    worksheet_write_string(ws, r, c, t.text, nullptr);
+                else if (formatted)
+                    worksheet_write_rich_string(ws, r, c, rich.data(), nullptr);
+                else
+                    worksheet_write_string(ws, r, c, joined.constData(), nullptr);
+                if (t.row == 25 && t.column == 3)
+                    worksheet_write_number(ws, 25, 4, 12.5, nullptr);
+            }
+        },
+        inlined);
+}
+
 } // namespace
 
 class TestInvoice : public QObject {
@@ -160,6 +210,8 @@ private slots:
     void documentFromTheSheet();
     void documentFromTheSheetChecks_data();
     void documentFromTheSheetChecks();
+    void textFormattedInPartsReadsAsItsCharacters_data();
+    void textFormattedInPartsReadsAsItsCharacters();
 };
 
 void TestInvoice::validInvoiceDocument()
@@ -514,6 +566,46 @@ void TestInvoice::documentFromTheSheetChecks()
     const Workbook book = readXlsx(invoiceWorkbook(cells));
     QCOMPARE(failureOf([&] { invoiceDocument(book, kRegional); }), message);
     QCOMPARE(failureOf([&] { oracleInvoice(book, kRegional); }), message);
+}
+
+void TestInvoice::textFormattedInPartsReadsAsItsCharacters_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<bool>("inlined");
+    for (const bool inlined : {false, true}) {
+        const char *mode = inlined ? "inline" : "shared";
+        QTest::addRow("%s, A8: prefix and code apart", mode) << 7 << 0 << QStringList{"VKN: ", "4417209583"} << inlined;
+        QTest::addRow("%s, A8: a run inside the prefix", mode)
+            << 7 << 0 << QStringList{"VK", "N: 44", "17209583"} << inlined;
+        QTest::addRow("%s, A25: the marker across runs", mode)
+            << 24 << 0 << QStringList{"Reserv", "ation ", "№"} << inlined;
+        QTest::addRow("%s, B22: the number", mode) << 21 << 1 << QStringList{"N-", "1"} << inlined;
+        QTest::addRow("%s, B26: a line's client", mode)
+            << 25 << 1 << QStringList{"Ioana ", "Ș", "tefănescu"} << inlined;
+        QTest::addRow("%s, A27: the end marker across runs", mode)
+            << 26 << 0 << QStringList{"Grand ", "TOTAL"} << inlined;
+    }
+}
+
+void TestInvoice::textFormattedInPartsReadsAsItsCharacters()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QStringList, pieces);
+    QFETCH(bool, inlined);
+    const Workbook formatted = readXlsx(invoiceWithText(row, column, pieces, true, inlined));
+    const Workbook plain = readXlsx(invoiceWithText(row, column, pieces, false, inlined));
+    // The formatted cell does hold its runs, and the same characters.
+    const auto cell = formatted.sheets.at(0).cell(std::uint32_t(row), std::uint32_t(column));
+    QVERIFY(cell);
+    QCOMPARE(formatted.richTexts.runs(cell->text).size(), size_t(pieces.size()));
+    QCOMPARE(formatted.text(*cell), pieces.join(""));
+    QVERIFY(plain.richTexts.empty());
+    const QByteArray document = invoiceDocument(formatted, kRegional);
+    QCOMPARE(document, invoiceDocument(plain, kRegional));
+    QCOMPARE(QString::fromUtf8(document), oracleJson(oracleInvoice(formatted, kRegional)));
 }
 
 QTEST_APPLESS_MAIN(TestInvoice)

@@ -68,6 +68,8 @@ private slots:
     void history_data();
     void history();
     void undoReturnsToTheSheet();
+    void typedTextLeavesTheRuns_data();
+    void typedTextLeavesTheRuns();
     void modelContract();
 
 private:
@@ -571,6 +573,49 @@ void TestWorkbookModel::modelContract()
     model.setActiveSheet(1);
     model.clear();
     QCOMPARE(model.rowCount(), 0);
+}
+
+// Typing into a cell whose text is formatted in parts gives it a new text
+// without runs; undo brings the runs back. The editor closed on the text
+// it started with edits nothing: the runs stay.
+void TestWorkbookModel::typedTextLeavesTheRuns_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("kind"); // CellKind after the entry
+    QTest::addColumn<int>("runs"); // after the entry
+    QTest::newRow("the editor's own text") << "Bold plain" << int(CellKind::Text) << 2;
+    QTest::newRow("other characters") << "altul" << int(CellKind::Text) << 0;
+    QTest::newRow("the same characters kept as text") << "'Bold plain" << int(CellKind::Text) << 0;
+    QTest::newRow("a number") << "12" << int(CellKind::Number) << 0;
+}
+
+void TestWorkbookModel::typedTextLeavesTheRuns()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, kind);
+    QFETCH(int, runs);
+    Book b;
+    b.text(1, 1, QStringLiteral("Bold plain"));
+    RunFont bold;
+    bold.given = RunFont::Bold;
+    bold.font.bold = true;
+    const TextRun read[] = {{0, 4, b.book.richTexts.addFont(bold)}, {4, 6, b.book.richTexts.addFont(RunFont{})}};
+    b.book.richTexts.set(b.sheet().cell(1, 1)->text, read);
+    WorkbookModel &model = *m_model;
+    model.setWorkbook(std::move(b.book));
+    const auto runsOfB2 = [&] {
+        const auto cell = model.activeSheet()->cell(1, 1);
+        return cell && cell->kind == CellKind::Text ? model.workbook().richTexts.runs(cell->text).size() : size_t(0);
+    };
+    QCOMPARE(runsOfB2(), size_t(2));
+    QVERIFY(model.setData(model.index(1, 1), entry));
+    QCOMPARE(int(model.activeSheet()->cell(1, 1)->kind), kind);
+    QCOMPARE(runsOfB2(), size_t(runs));
+    model.undo();
+    QCOMPARE(model.shownText(1, 1).text, QStringLiteral("Bold plain"));
+    QCOMPARE(runsOfB2(), size_t(2));
+    model.redo();
+    QCOMPARE(runsOfB2(), size_t(runs));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookModel)
