@@ -1,5 +1,7 @@
 #include "sheetsearch.h"
 
+#include "formatlexer.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -12,11 +14,55 @@ constexpr std::uint64_t kPastTheEnd = std::uint64_t(kSheetRows) << 16;
 
 // Every character a number in the General format can show besides the
 // decimal separator: digits, signs, the exponent, and the error a value
-// that is no finite number shows.
+// that is no finite number shows. Any format falls back to General for a
+// number none of its sections takes.
 const QString &generalCharacters()
 {
     static const QString characters = QStringLiteral("0123456789-+E#NUM!");
     return characters;
+}
+
+// The characters of the calendar's names and the patterns of the regional
+// dates and times, which a date format can show.
+QString calendarCharacters(const RegionalSettings &r)
+{
+    QString all = r.monthNames.join(QString()) + r.abbreviatedMonthNames.join(QString()) + r.dayNames.join(QString()) +
+                  r.abbreviatedDayNames.join(QString());
+    return all + r.amDesignator + r.pmDesignator + r.longDate + r.longTime + r.shortDate;
+}
+
+// Every character a number shown in the format `code` can hold, more
+// rather than fewer; none: any character. Only the tokens that write
+// something add theirs: digits and signs, separators, literal texts, the
+// currency of a locale, the regional names a date code writes.
+std::optional<QString> numberCharacters(const QString &code, const RegionalSettings &r)
+{
+    using K = FormatTokenKind;
+    QString out = generalCharacters() + r.decimalSeparator + u' ' + u'.' + u',' + r.thousandsSeparator;
+    bool calendar = false;
+    for (const FormatToken &t : lexNumberFormat(code)) {
+        switch (t.kind) {
+        case K::Literal:
+        case K::Quoted:
+        case K::Escaped: out += t.text; break;
+        case K::Percent: out += u'%'; break;
+        case K::Slash: out += u'/'; break;
+        case K::Colon: out += u':'; break;
+        case K::Exponent: out += QStringLiteral("eE"); break;
+        case K::Month:
+        case K::Day:
+        case K::AmPm: calendar = calendar || t.kind == K::AmPm || t.count >= 3; break;
+        case K::Era: return std::nullopt; // written as the platform's era
+        case K::Locale:
+            out += localeSymbol(t);
+            calendar = calendar || !localeCode(t).isEmpty();
+            break;
+        default: break;
+        }
+    }
+    if (calendar)
+        out += calendarCharacters(r);
+    return out;
 }
 
 } // namespace
@@ -26,22 +72,17 @@ SheetSearch::SheetSearch(const Workbook &book, const DisplayFormatter &formatter
       m_formatter(formatter),
       m_query(std::move(query)),
       m_case(m_query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
+      m_numberMayMatch(book.styles.size(), -1),
       m_strings(book.strings.size(), 0)
 {
     const QString general = QStringLiteral("General");
     m_plainText.reserve(book.styles.size());
-    m_general.reserve(book.styles.size());
     for (size_t style = 0; style < book.styles.size(); ++style) {
         Cell cell;
         cell.style = std::uint16_t(style);
         const QString &code = book.format(cell);
-        m_general.push_back(code == general);
-        m_plainText.push_back(m_general.back() || code == u"@");
+        m_plainText.push_back(code == general || code == u"@");
     }
-    m_generalMayMatch = true;
-    for (const QChar c : std::as_const(m_query.text))
-        if (c != formatter.regional().decimalSeparator && !generalCharacters().contains(c, m_case))
-            m_generalMayMatch = false;
     m_true = formatter.format(DisplayValue::ofLogical(true), general).text;
     m_false = formatter.format(DisplayValue::ofLogical(false), general).text;
 }
@@ -131,9 +172,24 @@ bool SheetSearch::matches(const Cell &cell) const
 
 bool SheetSearch::numberMatches(const Cell &cell) const
 {
-    if (m_general[cell.style] && !m_generalMayMatch)
-        return false;
-    return textMatches(m_formatter.format(m_book, cell).text);
+    std::int8_t &possible = m_numberMayMatch[cell.style];
+    if (possible < 0)
+        possible = mayShow(m_book.format(cell)) ? 1 : 0;
+    return possible != 0 && textMatches(m_formatter.format(m_book, cell).text);
+}
+
+bool SheetSearch::mayShow(const QString &code) const
+{
+    const std::optional<QString> characters = numberCharacters(code, m_formatter.regional());
+    if (!characters)
+        return true;
+    for (const QChar c : std::as_const(m_query.text)) {
+        if (c.isSurrogate()) // folded as a pair: not judged by halves
+            return true;
+        if (!characters->contains(c, m_case))
+            return false;
+    }
+    return true;
 }
 
 bool SheetSearch::storedTextMatches(std::uint32_t string) const

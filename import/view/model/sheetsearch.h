@@ -68,6 +68,8 @@ private:
     // worked out once.
     bool storedTextMatches(std::uint32_t string) const;
     bool numberMatches(const Cell &cell) const;
+    // Whether a number in the format `code` can show the searched text.
+    bool mayShow(const QString &code) const;
 
     const Workbook &m_book;
     const DisplayFormatter &m_formatter;
@@ -75,12 +77,10 @@ private:
     Qt::CaseSensitivity m_case;
     // Per cell format: its number format shows a text as it is stored.
     std::vector<bool> m_plainText;
-    // Per cell format: its number format is General.
-    std::vector<bool> m_general;
-    // Whether the searched text could be part of a number in General at
-    // all, which shows only digits, signs, the exponent and the decimal
-    // separator: when not, such numbers are not formatted.
-    bool m_generalMayMatch = false;
+    // Per cell format: whether a number it shows can hold the searched
+    // text, by the characters its format can write (-1: not yet known).
+    // A number whose format cannot is not formatted at all.
+    mutable std::vector<std::int8_t> m_numberMayMatch;
     // Per string of the workbook: 0 not yet known, 1 no match, 2 match.
     mutable std::vector<std::uint8_t> m_strings;
     QString m_true, m_false;

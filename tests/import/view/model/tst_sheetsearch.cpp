@@ -128,6 +128,8 @@ private slots:
     void find();
     void sheetOrder_data();
     void sheetOrder();
+    void numbersSkippedOnlyWhenTheyCannotMatch_data();
+    void numbersSkippedOnlyWhenTheyCannotMatch();
     void millionRows_data();
     void millionRows();
 };
@@ -228,48 +230,89 @@ void TestSheetSearch::sheetOrder()
     QCOMPARE(QList<int>(got.begin(), got.end()), order);
 }
 
+void TestSheetSearch::numbersSkippedOnlyWhenTheyCannotMatch_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const char *code :
+         {"General", "0.00", "#,##0.00 \"EUR\"", "0%", "0.00E+00", "# ?/?", "dd.mm.yyyy", "d mmmm yyyy, dddd",
+          "h:mm AM/PM", "[$-F800]", "[$RON-418] #,##0.00", "[Red]0.0;[Blue]-0.0;\"zero\"", "\"Nr. \"0_);(0)", "@"})
+        QTest::newRow(code) << QString::fromUtf8(code);
+}
+
+// Numbers whose format cannot write one of the searched characters are
+// passed over without being formatted: for every format, value and text,
+// a number matches exactly when its formatted text holds the text.
+void TestSheetSearch::numbersSkippedOnlyWhenTheyCannotMatch()
+{
+    QFETCH(QString, code);
+    Book b;
+    const std::uint16_t style = b.format(code);
+    const DisplayFormatter formatter(romanian());
+    const QStringList texts{"2025", "AUGUST", "e+", "ron", "1.234", "zero", "(1", "%", "/", "p.m.", "joi", "Nr", "x"};
+    const double values[] = {0, 1234.5, -1234.5, 0.25, 45876.75, 1e20, -0.001};
+    for (const double value : values) {
+        Cell cell;
+        cell.kind = CellKind::Number;
+        cell.number = value;
+        cell.style = style;
+        const QString shown = formatter.format(b.book, cell).text;
+        for (const QString &text : texts) {
+            for (const bool matchCase : {false, true}) {
+                const SheetSearch search(b.book, formatter, {text, matchCase});
+                QVERIFY2(search.matches(cell) ==
+                             shown.contains(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
+                         qPrintable(shown + QStringLiteral(" / ") + text));
+            }
+        }
+    }
+}
+
 void TestSheetSearch::millionRows_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<SheetSearch::Direction>("direction");
     QTest::addColumn<int>("foundRow"); // -1: none
 
-    const int last = 999999;
-    QTest::newRow("a text in the last row") << "rand 999999" << SheetSearch::Direction::Forward << last;
+    QTest::newRow("a text in the last row") << "rand 999999 " << SheetSearch::Direction::Forward << 999999;
     QTest::newRow("backwards round from the end to the second row")
         << "rand 1 " << SheetSearch::Direction::Backward << 1;
-    QTest::newRow("a number in the last row") << "1.999.998,00" << SheetSearch::Direction::Forward << last;
     QTest::newRow("a text no cell holds") << "nicaieri" << SheetSearch::Direction::Forward << -1;
-    QTest::newRow("digits no cell shows") << "7777777" << SheetSearch::Direction::Backward << -1;
+    QTest::newRow("a text no cell holds, backwards") << "nicaieri" << SheetSearch::Direction::Backward << -1;
 }
 
-// A million rows, each with a text, a formatted number and a General one:
-// from the first cell, the search finds a cell far from it, or nothing,
-// having looked at the cells stored.
+// A million rows, each with a text, an amount and a date: from the first
+// cell, the search finds a cell far from it, or nothing, having looked at
+// the cells stored (the numbers, whose formats cannot write these texts,
+// unformatted).
 void TestSheetSearch::millionRows()
 {
     QFETCH(QString, text);
     QFETCH(SheetSearch::Direction, direction);
     QFETCH(int, foundRow);
-    Book b;
-    const std::uint16_t amount = b.format(QStringLiteral("#,##0.00"));
-    Sheet &sheet = b.sheet();
-    for (std::uint32_t row = 0; row < 1000000; ++row) {
-        Cell cell;
-        cell.kind = CellKind::Text;
-        cell.text = b.book.addString(QStringLiteral("rand %1 ").arg(row));
-        sheet.append(row, 0, cell);
-        cell.kind = CellKind::Number;
-        cell.number = 2.0 * row;
-        cell.style = amount;
-        sheet.append(row, 1, cell);
-        cell.style = 0;
-        cell.number = row % 1000;
-        sheet.append(row, 2, cell);
-    }
-    sheet.finish();
+    // Built once for all the cases.
+    static const Workbook book = [] {
+        Book b;
+        const std::uint16_t amount = b.format(QStringLiteral("#,##0.00"));
+        const std::uint16_t date = b.format(QStringLiteral("dd.mm.yyyy"));
+        Sheet &sheet = b.sheet();
+        for (std::uint32_t row = 0; row < 1000000; ++row) {
+            Cell cell;
+            cell.kind = CellKind::Text;
+            cell.text = b.book.addString(QStringLiteral("rand %1 ").arg(row));
+            sheet.append(row, 0, cell);
+            cell.kind = CellKind::Number;
+            cell.number = 2.0 * row;
+            cell.style = amount;
+            sheet.append(row, 1, cell);
+            cell.number = 45000 + row % 3000;
+            cell.style = date;
+            sheet.append(row, 2, cell);
+        }
+        sheet.finish();
+        return std::move(b.book);
+    }();
     const DisplayFormatter formatter(romanian());
-    const SheetSearch search(b.book, formatter, {text});
+    const SheetSearch search(book, formatter, {text});
     // Backwards from the first cell, the search goes round to the last row
     // and up.
     const std::optional<SheetPlace> found = search.find(SheetPlace{0, 0, 0}, direction);
