@@ -50,8 +50,11 @@ std::optional<QString> numberCharacters(const QString &code, const RegionalSetti
         case K::Colon: out += u':'; break;
         case K::Exponent: out += QStringLiteral("eE"); break;
         case K::Month:
-        case K::Day:
-        case K::AmPm: calendar = calendar || t.kind == K::AmPm || t.count >= 3; break;
+        case K::Day: calendar = calendar || t.count >= 3; break; // the names
+        case K::AmPm:                                            // the designators, or A and P as written
+            out += t.text;
+            calendar = true;
+            break;
         case K::Era: return std::nullopt; // written as the platform's era
         case K::Locale:
             out += localeSymbol(t);

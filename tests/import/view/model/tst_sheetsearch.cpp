@@ -233,9 +233,9 @@ void TestSheetSearch::sheetOrder()
 void TestSheetSearch::numbersSkippedOnlyWhenTheyCannotMatch_data()
 {
     QTest::addColumn<QString>("code");
-    for (const char *code :
-         {"General", "0.00", "#,##0.00 \"EUR\"", "0%", "0.00E+00", "# ?/?", "dd.mm.yyyy", "d mmmm yyyy, dddd",
-          "h:mm AM/PM", "[$-F800]", "[$RON-418] #,##0.00", "[Red]0.0;[Blue]-0.0;\"zero\"", "\"Nr. \"0_);(0)", "@"})
+    for (const char *code : {"General", "0.00", "#,##0.00 \"EUR\"", "0%", "0.00E+00", "# ?/?", "dd.mm.yyyy",
+                             "d mmmm yyyy, dddd", "h:mm AM/PM", "h A/P", "[$-F800]", "[$RON-418] #,##0.00",
+                             "[Red]0.0;[Blue]-0.0;\"zero\"", "\"Nr. \"0_);(0)", "@"})
         QTest::newRow(code) << QString::fromUtf8(code);
 }
 
@@ -248,7 +248,8 @@ void TestSheetSearch::numbersSkippedOnlyWhenTheyCannotMatch()
     Book b;
     const std::uint16_t style = b.format(code);
     const DisplayFormatter formatter(romanian());
-    const QStringList texts{"2025", "AUGUST", "e+", "ron", "1.234", "zero", "(1", "%", "/", "p.m.", "joi", "Nr", "x"};
+    const QStringList texts{"2025", "AUGUST", "e+",   "ron", "1.234", "zero", "(1",
+                            "%",    "/",      "p.m.", "joi", "Nr",    "P",    "x"};
     const double values[] = {0, 1234.5, -1234.5, 0.25, 45876.75, 1e20, -0.001};
     for (const double value : values) {
         Cell cell;
