@@ -178,7 +178,17 @@ bool SheetSearch::numberMatches(const Cell &cell) const
     std::int8_t &possible = m_numberMayMatch[cell.style];
     if (possible < 0)
         possible = mayShow(m_book.format(cell)) ? 1 : 0;
-    return possible != 0 && textMatches(m_formatter.format(m_book, cell).text);
+    if (possible == 0)
+        return false;
+    // Sheets repeat their dates and amounts: a value in a format is
+    // formatted once (up to a bound on what is kept).
+    const std::pair<std::uint16_t, double> key(cell.style, cell.number);
+    if (const auto known = m_numbers.constFind(key); known != m_numbers.constEnd())
+        return *known;
+    const bool match = textMatches(m_formatter.format(m_book, cell).text);
+    if (m_numbers.size() < kKeptNumbers)
+        m_numbers.insert(key, match);
+    return match;
 }
 
 bool SheetSearch::mayShow(const QString &code) const

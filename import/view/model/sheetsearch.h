@@ -3,10 +3,12 @@
 #include "displayformat.h"
 #include "workbook.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace wifv {
@@ -81,6 +83,9 @@ private:
     // text, by the characters its format can write (-1: not yet known).
     // A number whose format cannot is not formatted at all.
     mutable std::vector<std::int8_t> m_numberMayMatch;
+    // Numbers formatted so far, by cell format and value: whether they match.
+    static constexpr qsizetype kKeptNumbers = 1 << 16;
+    mutable QHash<std::pair<std::uint16_t, double>, bool> m_numbers;
     // Per string of the workbook: 0 not yet known, 1 no match, 2 match.
     mutable std::vector<std::uint8_t> m_strings;
     QString m_true, m_false;

@@ -20,6 +20,9 @@ Q_DECLARE_METATYPE(wifv::SheetSearch::Direction)
 
 namespace {
 
+// The dates of the million rows: kDays days from the serial day kFirstDay.
+constexpr int kFirstDay = 45000, kDays = 3000;
+
 // Days from the spreadsheet's day 0 to a date, as a date cell holds it.
 double serial(QDate date)
 {
@@ -279,12 +282,15 @@ void TestSheetSearch::millionRows_data()
         << "rand 1 " << SheetSearch::Direction::Backward << 1;
     QTest::newRow("a text no cell holds") << "nicaieri" << SheetSearch::Direction::Forward << -1;
     QTest::newRow("a text no cell holds, backwards") << "nicaieri" << SheetSearch::Direction::Backward << -1;
+    // The dates repeat every kDays rows from kFirstDay.
+    QTest::newRow("a date by its shown text")
+        << "01.01.2024" << SheetSearch::Direction::Forward << int(serial(QDate(2024, 1, 1)) - kFirstDay);
 }
 
 // A million rows, each with a text, an amount and a date: from the first
 // cell, the search finds a cell far from it, or nothing, having looked at
-// the cells stored (the numbers, whose formats cannot write these texts,
-// unformatted).
+// the cells stored (the numbers, whose formats cannot write the texts,
+// unformatted; the dates, which repeat, formatted once each).
 void TestSheetSearch::millionRows()
 {
     QFETCH(QString, text);
@@ -305,7 +311,7 @@ void TestSheetSearch::millionRows()
             cell.number = 2.0 * row;
             cell.style = amount;
             sheet.append(row, 1, cell);
-            cell.number = 45000 + row % 3000;
+            cell.number = kFirstDay + row % kDays;
             cell.style = date;
             sheet.append(row, 2, cell);
         }
