@@ -1,6 +1,7 @@
 #include "spreadsheetview.h"
 
 #include "errors.h"
+#include "findbar.h"
 #include "selectionfigures.h"
 #include "workbookfile.h"
 #include "xlsxreader.h"
@@ -135,6 +136,8 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_find = new FindBar(*this);
+    layout->addWidget(m_find);
     layout->addWidget(m_table, 1);
     layout->addLayout(bottom);
 

@@ -13,6 +13,8 @@ class QTableView;
 
 namespace wifv {
 
+class FindBar;
+
 // The spreadsheet view: the active sheet as an editable grid drawn with the
 // workbook's looks, with the sheet tabs along the bottom to switch the
 // active sheet. A frozen pane's rows and columns are grids of their own laid
@@ -29,6 +31,8 @@ public:
     QTabBar *tabs() const { return m_tabs; }
     // The figures of the selection (Sum, Count, Average), right of the tabs.
     QLabel *figures() const { return m_figures; }
+    // The find bar over the grid, hidden until Ctrl+F (findbar.h).
+    FindBar *findBar() const { return m_find; }
     const SheetLook &look() const { return m_look; }
     // The sheet each tab stands for: hidden sheets have no tab.
     const std::vector<int> &tabSheets() const { return m_tabSheets; }
@@ -65,6 +69,7 @@ private:
     SheetGrid *m_frozen[3];
     QTabBar *m_tabs;
     QLabel *m_figures;
+    FindBar *m_find;
     std::vector<int> m_tabSheets;
     bool m_applying = false; // sizes being set from the sheet or reset, not dragged
 };
