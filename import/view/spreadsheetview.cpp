@@ -129,6 +129,12 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
         if (tab >= 0 && size_t(tab) < m_tabSheets.size())
             m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
     });
+    // Ctrl+PgUp and Ctrl+PgDn in the grid: the tab before or after.
+    connect(m_table, &SheetGrid::sheetStepRequested, this, [this](int step) {
+        const int tab = m_tabs->currentIndex() + step;
+        if (tab >= 0 && tab < m_tabs->count())
+            m_tabs->setCurrentIndex(tab);
+    });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
     // An undo brings the sheet of its edit on display: its tab follows.
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {

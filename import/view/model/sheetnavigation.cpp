@@ -461,13 +461,19 @@ CellRange SheetNavigation::block(CellPlace at) const
     }
 }
 
+bool SheetNavigation::movesWithin(const std::vector<CellRange> &ranges, CellPlace from) const
+{
+    const bool held = std::any_of(ranges.begin(), ranges.end(),
+                                  [from](const CellRange &range) { return range.contains(from.row, from.column); });
+    return held && !(ranges.size() == 1 && sameRange(covering(ranges.front()), areaAt(from)));
+}
+
 CellPlace SheetNavigation::cycle(const std::vector<CellRange> &ranges, CellPlace from, Heading heading) const
 {
+    if (!movesWithin(ranges, from))
+        return step(from, heading);
     const auto holder = std::find_if(ranges.begin(), ranges.end(),
                                      [from](const CellRange &range) { return range.contains(from.row, from.column); });
-    // A selection of the one cell (or its merged area) takes an arrow step.
-    if (holder == ranges.end() || (ranges.size() == 1 && sameRange(covering(*holder), areaAt(from))))
-        return step(from, heading);
     const RangeOrder order(m_geometry, heading);
     const size_t count = ranges.size();
     auto index = size_t(holder - ranges.begin());

@@ -62,13 +62,16 @@ public:
     // it with no filled position touching it from outside, diagonally
     // included (grown until its border is empty).
     CellRange block(CellPlace at) const;
+    // Whether selected ranges hold `from` and more than it (or its merged
+    // area): Enter and Tab then move within them.
+    bool movesWithin(const std::vector<CellRange> &ranges, CellPlace from) const;
     // Enter and Tab within selected ranges: the next position of the range
     // holding `from`, down the column then on to the next column's top for
     // Down (Enter), along the row then on to the next row's start for Right
     // (Tab), backwards for Up and Left; past a range's end on to the next
     // range, past the last back to the first. Hidden rows and columns and
-    // the hidden part of merged areas are passed over. A place in no range
-    // takes an arrow step instead.
+    // the hidden part of merged areas are passed over. When the ranges do
+    // not move within (movesWithin), an arrow step.
     CellPlace cycle(const std::vector<CellRange> &ranges, CellPlace from, Heading heading) const;
 
 private:
