@@ -271,10 +271,18 @@ bool SheetGrid::pageKey(QKeyCombination key)
     else if (base == Qt::AltModifier)
         page(Qt::Horizontal, direction, withShift(key));
     else if (base == Qt::ControlModifier && !withShift(key))
-        emit sheetStepRequested(direction);
+        stepSheet(direction);
     else
         return false;
     return true;
+}
+
+void SheetGrid::stepSheet(int step)
+{
+    emit sheetStepRequested(step);
+    // Another sheet on display starts at its first cell.
+    if (!currentIndex().isValid() && m_look.sheet() && model()->rowCount() > 0 && model()->columnCount() > 0)
+        goTo(navigation().origin(), false);
 }
 
 bool SheetGrid::selectKey(QKeyCombination key)
@@ -378,6 +386,9 @@ void SheetGrid::goTo(CellPlace target, bool extend)
     const CellPlace anchor = extend ? selectionAnchor() : target;
     const CellRange span = nav.span(anchor, target);
     makeRoomFor(int(span.lastRow), int(span.lastColumn));
+    // The scroll bars reach the rows and columns the grid grew by before
+    // the cell is scrolled to.
+    executeDelayedItemsLayout();
     const QModelIndex index = model()->index(int(target.row), int(target.column));
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(model()->index(int(span.firstRow), int(span.firstColumn)),
@@ -391,7 +402,6 @@ void SheetGrid::goTo(CellPlace target, bool extend)
 
 void SheetGrid::selectRange(const CellRange &range)
 {
-    makeRoomFor(int(range.lastRow), int(range.lastColumn));
     selectionModel()->select(QItemSelection(model()->index(int(range.firstRow), int(range.firstColumn)),
                                             model()->index(int(range.lastRow), int(range.lastColumn))),
                              QItemSelectionModel::ClearAndSelect);
@@ -442,8 +452,10 @@ void SheetGrid::selectBlock()
     // A cell touching no data, or its block selected already: the sheet.
     if (sameRange(block, nav.areaAt(current)) || (selected && sameRange(*selected, block)))
         selectAll();
-    else
+    else {
+        makeRoomFor(int(block.lastRow), int(block.lastColumn));
         selectRange(block);
+    }
 }
 
 void SheetGrid::selectWhole(Qt::Orientation orientation)

@@ -89,11 +89,13 @@ private:
     // cell; otherwise the selected rectangle's corner facing the current
     // cell, or the current cell.
     CellPlace selectionAnchor() const;
-    // Selects `range`, the current cell staying where it is.
+    // Selects `range` (within the grid), the current cell staying where it is.
     void selectRange(const CellRange &range);
     // PgUp and PgDn (Qt::Vertical) or Alt with them (Qt::Horizontal): a
     // screen of rows or columns, the sheet scrolling by as much.
     void page(Qt::Orientation orientation, int direction, bool extend);
+    // Ctrl+PgUp and Ctrl+PgDn: asks for the sheet before or after.
+    void stepSheet(int step);
     // Ctrl+A: the data block round the current cell, then the whole sheet.
     void selectBlock();
     // Ctrl+Space (Qt::Vertical: whole columns) and Shift+Space (rows) of

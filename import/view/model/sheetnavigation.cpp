@@ -425,13 +425,23 @@ CellPlace SheetNavigation::rowStart(CellPlace from) const
     return column ? anchor({from.row, *column}) : from;
 }
 
+CellPlace SheetNavigation::origin() const
+{
+    return firstShownFrom(0, 0);
+}
+
 CellPlace SheetNavigation::home() const
 {
-    const std::uint32_t top = std::min(m_sheet.layout.frozenRows, kSheetRows - 1);
-    const std::uint32_t left = std::min(m_sheet.layout.frozenColumns, kSheetColumns - 1);
-    const auto row = shownWithin(m_geometry.rowSizes(), top, 1, 0, kSheetRows - 1);
-    const auto column = shownWithin(m_geometry.columnSizes(), left, 1, 0, kSheetColumns - 1);
-    return anchor({row.value_or(top), column.value_or(left)});
+    return firstShownFrom(m_sheet.layout.frozenRows, m_sheet.layout.frozenColumns);
+}
+
+CellPlace SheetNavigation::firstShownFrom(std::uint32_t row, std::uint32_t column) const
+{
+    const std::uint32_t top = std::min(row, kSheetRows - 1);
+    const std::uint32_t left = std::min(column, kSheetColumns - 1);
+    const auto shownRow = shownWithin(m_geometry.rowSizes(), top, 1, 0, kSheetRows - 1);
+    const auto shownColumn = shownWithin(m_geometry.columnSizes(), left, 1, 0, kSheetColumns - 1);
+    return anchor({shownRow.value_or(top), shownColumn.value_or(left)});
 }
 
 CellPlace SheetNavigation::lastUsed() const

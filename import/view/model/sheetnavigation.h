@@ -52,6 +52,8 @@ public:
     CellPlace jump(CellPlace from, Heading heading) const;
     // Home: the row's first shown column.
     CellPlace rowStart(CellPlace from) const;
+    // The sheet's first shown cell, A1 unless hidden.
+    CellPlace origin() const;
     // Ctrl+Home: the first shown cell below and right of the frozen panes.
     CellPlace home() const;
     // Ctrl+End: the last row and the last column that hold a stored cell
@@ -75,6 +77,9 @@ public:
     CellPlace cycle(const std::vector<CellRange> &ranges, CellPlace from, Heading heading) const;
 
 private:
+    // The first shown cell at or below and right of a position.
+    CellPlace firstShownFrom(std::uint32_t row, std::uint32_t column) const;
+
     const Sheet &m_sheet;
     const SheetGeometry &m_geometry;
 };

@@ -285,39 +285,58 @@ void TestSheetNavigation::home_data()
 {
     QTest::addColumn<int>("frozenRows");
     QTest::addColumn<int>("frozenColumns");
+    QTest::addColumn<bool>("hideFirst"); // row 1 and column A hidden
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("home");     // Home
     QTest::addColumn<QString>("ctrlHome"); // Ctrl+Home
-    QTest::newRow("no frozen panes") << 0 << 0 << "E8"
+    QTest::addColumn<QString>("origin");   // the first shown cell
+    QTest::newRow("no frozen panes") << 0 << 0 << false << "E8"
                                      << "A8"
+                                     << "A1"
                                      << "A1";
-    QTest::newRow("frozen rows and a column") << 2 << 1 << "E8"
+    QTest::newRow("frozen rows and a column") << 2 << 1 << false << "E8"
                                               << "A8"
-                                              << "B3";
-    QTest::newRow("frozen down to a hidden row") << 11 << 0 << "C5"
+                                              << "B3"
+                                              << "A1";
+    QTest::newRow("frozen down to a hidden row") << 11 << 0 << false << "C5"
                                                  << "A5"
-                                                 << "A13";
-    QTest::newRow("frozen up to a hidden column") << 0 << 7 << "C5"
-                                                  << "A5"
-                                                  << "I1";
-    QTest::newRow("home of a merged area's row") << 0 << 0 << "E7"
-                                                 << "A7"
+                                                 << "A13"
                                                  << "A1";
+    QTest::newRow("frozen up to a hidden column") << 0 << 7 << false << "C5"
+                                                  << "A5"
+                                                  << "I1"
+                                                  << "A1";
+    QTest::newRow("home of a merged area's row") << 0 << 0 << false << "E7"
+                                                 << "A7"
+                                                 << "A1"
+                                                 << "A1";
+    QTest::newRow("the first row and column hidden") << 0 << 0 << true << "E8"
+                                                     << "B8"
+                                                     << "B2"
+                                                     << "B2";
 }
 
 void TestSheetNavigation::home()
 {
     QFETCH(int, frozenRows);
     QFETCH(int, frozenColumns);
+    QFETCH(bool, hideFirst);
     QFETCH(QString, from);
     QFETCH(QString, home);
     QFETCH(QString, ctrlHome);
+    QFETCH(QString, origin);
     Sheet sheet = m_sheet;
     sheet.layout.frozenRows = std::uint32_t(frozenRows);
     sheet.layout.frozenColumns = std::uint32_t(frozenColumns);
-    const SheetNavigation navigation(sheet, m_geometry);
+    if (hideFirst) {
+        sheet.layout.rows.insert(sheet.layout.rows.begin(), RowFormat{0, std::nullopt, true, std::nullopt});
+        sheet.layout.columns.insert(sheet.layout.columns.begin(), ColumnSpan{0, 0, std::nullopt, true, 0});
+    }
+    const SheetGeometry geometry(sheet.layout, 7, 96);
+    const SheetNavigation navigation(sheet, geometry);
     QCOMPARE(reference(navigation.rowStart(place(from))), home);
     QCOMPARE(reference(navigation.home()), ctrlHome);
+    QCOMPARE(reference(navigation.origin()), origin);
 }
 
 void TestSheetNavigation::lastUsed_data()
