@@ -333,50 +333,19 @@ CellRange rangeOf(const QItemSelectionRange &range)
             std::uint32_t(range.right())};
 }
 
-bool sameRange(const CellRange &a, const CellRange &b)
-{
-    return a.firstRow == b.firstRow && a.firstColumn == b.firstColumn && a.lastRow == b.lastRow &&
-           a.lastColumn == b.lastColumn;
-}
-
-// The rectangle round every selected range.
-std::optional<CellRange> bounds(const QItemSelection &selection)
-{
-    std::optional<CellRange> round;
-    for (const QItemSelectionRange &range : selection) {
-        const CellRange r = rangeOf(range);
-        if (!round)
-            round = r;
-        round->firstRow = std::min(round->firstRow, r.firstRow);
-        round->firstColumn = std::min(round->firstColumn, r.firstColumn);
-        round->lastRow = std::max(round->lastRow, r.lastRow);
-        round->lastColumn = std::max(round->lastColumn, r.lastColumn);
-    }
-    return round;
-}
-
-// The corner of `range` facing `at` (a corner of it): each coordinate at
-// the range's other end.
-CellPlace opposite(const CellRange &range, CellPlace at)
-{
-    return {at.row == range.firstRow ? range.lastRow : range.firstRow,
-            at.column == range.firstColumn ? range.lastColumn : range.firstColumn};
-}
-
 } // namespace
+
+std::vector<CellRange> SheetGrid::selectedRanges() const
+{
+    std::vector<CellRange> ranges;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        ranges.push_back(rangeOf(range));
+    return ranges;
+}
 
 CellPlace SheetGrid::selectionAnchor() const
 {
-    const CellPlace current = currentPlace();
-    const QItemSelection selected = selectionModel()->selection();
-    if (selected.size() != 1)
-        return current;
-    const CellRange range = rangeOf(selected.front());
-    if (sameRange(range, navigation().span(m_anchor, current)))
-        return m_anchor;
-    const bool corner = (current.row == range.firstRow || current.row == range.lastRow) &&
-                        (current.column == range.firstColumn || current.column == range.lastColumn);
-    return corner ? opposite(range, current) : current;
+    return navigation().selectionAnchor(selectedRanges(), m_anchor, currentPlace());
 }
 
 void SheetGrid::goTo(CellPlace target, bool extend)
@@ -448,7 +417,7 @@ void SheetGrid::selectBlock()
     const SheetNavigation nav = navigation();
     const CellPlace current = currentPlace();
     const CellRange block = nav.block(current);
-    const auto selected = bounds(selectionModel()->selection());
+    const auto selected = boundsOf(selectedRanges());
     // A cell touching no data, or its block selected already: the sheet.
     if (sameRange(block, nav.areaAt(current)) || (selected && sameRange(*selected, block)))
         selectAll();
@@ -461,7 +430,7 @@ void SheetGrid::selectBlock()
 void SheetGrid::selectWhole(Qt::Orientation orientation)
 {
     const CellPlace current = currentPlace();
-    CellRange range = bounds(selectionModel()->selection()).value_or(navigation().areaAt(current));
+    CellRange range = boundsOf(selectedRanges()).value_or(navigation().areaAt(current));
     if (orientation == Qt::Vertical) {
         range.firstRow = 0;
         range.lastRow = std::uint32_t(model()->rowCount() - 1);
@@ -477,9 +446,7 @@ void SheetGrid::moveOn(Heading heading)
     if (!model() || !selectionModel() || !m_look.sheet() || !currentIndex().isValid())
         return;
     const SheetNavigation nav = navigation();
-    std::vector<CellRange> ranges;
-    for (const QItemSelectionRange &range : selectionModel()->selection())
-        ranges.push_back(rangeOf(range));
+    const std::vector<CellRange> ranges = selectedRanges();
     const CellPlace current = currentPlace();
     if (!nav.movesWithin(ranges, current)) {
         goTo(nav.step(current, heading), false);

@@ -84,10 +84,8 @@ private:
     // the grid reaching that far first; the selection becomes the cell, or
     // with `extend` the span from the selection's anchor to it.
     void goTo(CellPlace target, bool extend);
-    // The corner the selection grows from with Shift: the one a move left
-    // it at, while the selection still spans from there to the current
-    // cell; otherwise the selected rectangle's corner facing the current
-    // cell, or the current cell.
+    std::vector<CellRange> selectedRanges() const;
+    // The corner the selection grows from with Shift.
     CellPlace selectionAnchor() const;
     // Selects `range` (within the grid), the current cell staying where it is.
     void selectRange(const CellRange &range);

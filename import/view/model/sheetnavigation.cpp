@@ -251,12 +251,6 @@ private:
     std::uint32_t m_hintRow = UINT32_MAX, m_hintColumn = UINT32_MAX;
 };
 
-bool sameRange(const CellRange &a, const CellRange &b)
-{
-    return a.firstRow == b.firstRow && a.firstColumn == b.firstColumn && a.lastRow == b.lastRow &&
-           a.lastColumn == b.lastColumn;
-}
-
 // The order Enter and Tab take through a range: down each column, then on
 // to the next (by column), or along each row, then on to the next;
 // `direction` -1 walks it backwards. Only shown rows and columns are
@@ -329,6 +323,26 @@ private:
 
 } // namespace
 
+bool sameRange(const CellRange &a, const CellRange &b)
+{
+    return a.firstRow == b.firstRow && a.firstColumn == b.firstColumn && a.lastRow == b.lastRow &&
+           a.lastColumn == b.lastColumn;
+}
+
+std::optional<CellRange> boundsOf(const std::vector<CellRange> &ranges)
+{
+    std::optional<CellRange> round;
+    for (const CellRange &range : ranges) {
+        if (!round)
+            round = range;
+        round->firstRow = std::min(round->firstRow, range.firstRow);
+        round->firstColumn = std::min(round->firstColumn, range.firstColumn);
+        round->lastRow = std::max(round->lastRow, range.lastRow);
+        round->lastColumn = std::max(round->lastColumn, range.lastColumn);
+    }
+    return round;
+}
+
 bool SheetNavigation::filled(CellPlace at) const
 {
     return Reader(m_sheet, m_geometry).filled(at);
@@ -372,6 +386,21 @@ CellRange SheetNavigation::span(CellPlace anchor, CellPlace current) const
 {
     return covering({std::min(anchor.row, current.row), std::min(anchor.column, current.column),
                      std::max(anchor.row, current.row), std::max(anchor.column, current.column)});
+}
+
+CellPlace SheetNavigation::selectionAnchor(const std::vector<CellRange> &selected, CellPlace kept,
+                                           CellPlace current) const
+{
+    if (selected.size() != 1)
+        return current;
+    const CellRange &range = selected.front();
+    if (sameRange(range, span(kept, current)))
+        return kept;
+    const bool top = current.row == range.firstRow, bottom = current.row == range.lastRow;
+    const bool left = current.column == range.firstColumn, right = current.column == range.lastColumn;
+    if (!(top || bottom) || !(left || right))
+        return current;
+    return {top ? range.lastRow : range.firstRow, left ? range.lastColumn : range.firstColumn};
 }
 
 CellPlace SheetNavigation::step(CellPlace from, Heading heading) const

@@ -4,6 +4,7 @@
 #include "workbook.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace wifv {
@@ -16,6 +17,10 @@ struct CellPlace {
 
 // The way a key moves: towards the sheet's first or last row or column.
 enum class Heading : std::uint8_t { Up, Down, Left, Right };
+
+bool sameRange(const CellRange &a, const CellRange &b);
+// The rectangle round every range; none for none.
+std::optional<CellRange> boundsOf(const std::vector<CellRange> &ranges);
 
 // Where the keys of a spreadsheet take the current cell on one sheet, from
 // its cells and its layout in pixels: hidden rows and columns (0 pixels)
@@ -39,6 +44,13 @@ public:
     // The range from `anchor` to `current`, either corner first, grown over
     // the merged areas it touches.
     CellRange span(CellPlace anchor, CellPlace current) const;
+
+    // The corner a selection grows from with Shift, the current cell being
+    // its other end: `kept` (where the last move without Shift left the
+    // current cell) while the selection is still the one span from there
+    // to `current`; else the selected range's corner facing `current`
+    // when that is a corner of it; else `current`.
+    CellPlace selectionAnchor(const std::vector<CellRange> &selected, CellPlace kept, CellPlace current) const;
 
     // An arrow: the next shown row or column, out of a merged area past its
     // far side; at the sheet's edge the place stays.

@@ -108,6 +108,10 @@ private slots:
     void block();
     void cycle_data();
     void cycle();
+    void selectionAnchor_data();
+    void selectionAnchor();
+    void bounds_data();
+    void bounds();
     void millionRows_data();
     void millionRows();
 
@@ -526,6 +530,84 @@ void TestSheetNavigation::cycle()
     for (const QString &text : ranges.split(u','))
         selected.push_back(range(text));
     QCOMPARE(reference(SheetNavigation(m_sheet, m_geometry).cycle(selected, place(from), heading(way))), expected);
+}
+
+namespace {
+
+std::vector<CellRange> ranges(const QString &text)
+{
+    std::vector<CellRange> list;
+    for (const QString &one : text.split(u',', Qt::SkipEmptyParts))
+        list.push_back(range(one));
+    return list;
+}
+
+} // namespace
+
+void TestSheetNavigation::selectionAnchor_data()
+{
+    QTest::addColumn<QString>("selected"); // ranges, separated by commas
+    QTest::addColumn<QString>("kept");     // where the last move without Shift left the current cell
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the kept corner, still spanned") << "A1:C3"
+                                                    << "A1"
+                                                    << "C3"
+                                                    << "A1";
+    QTest::newRow("a kept corner no longer spanned: the opposite one") << "A1:C3"
+                                                                       << "G7"
+                                                                       << "C3"
+                                                                       << "A1";
+    QTest::newRow("the current cell at the lower left") << "A1:C3"
+                                                        << "G7"
+                                                        << "A3"
+                                                        << "C1";
+    QTest::newRow("one cell: itself") << "B2"
+                                      << "G7"
+                                      << "B2"
+                                      << "B2";
+    QTest::newRow("the current cell inside, not at a corner") << "A1:C3"
+                                                              << "G7"
+                                                              << "B2"
+                                                              << "B2";
+    QTest::newRow("two ranges: the current cell") << "A1:A2,C1:C2"
+                                                  << "A1"
+                                                  << "C2"
+                                                  << "C2";
+    QTest::newRow("a span grown over a merged area") << "C6:E7"
+                                                     << "C6"
+                                                     << "D6"
+                                                     << "C6";
+}
+
+void TestSheetNavigation::selectionAnchor()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, kept);
+    QFETCH(QString, current);
+    QFETCH(QString, expected);
+    const SheetNavigation navigation(m_sheet, m_geometry);
+    QCOMPARE(reference(navigation.selectionAnchor(ranges(selected), place(kept), place(current))), expected);
+}
+
+void TestSheetNavigation::bounds_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("expected"); // empty: none
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("one range") << "B2:C3"
+                               << "B2:C3";
+    QTest::newRow("ranges apart") << "B2:C3,E1,A7"
+                                  << "A1:E7";
+}
+
+void TestSheetNavigation::bounds()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, expected);
+    const auto round = boundsOf(ranges(selected));
+    QCOMPARE(round ? reference(*round) : QString(), expected);
 }
 
 void TestSheetNavigation::millionRows_data()
