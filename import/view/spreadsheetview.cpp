@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <algorithm>
 #include <climits>
 
 namespace wifv {
@@ -72,29 +73,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     m_frozen[0]->horizontalHeader()->hide();
     m_frozen[1]->verticalHeader()->hide();
     m_frozen[2]->verticalHeader()->hide();
-    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_frozen[0]->horizontalScrollBar(), &QScrollBar::valueChanged, m_table->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_frozen[1]->verticalScrollBar(), &QScrollBar::valueChanged, m_table->verticalScrollBar(),
-            &QScrollBar::setValue);
-    // A width or height the operator drags follows in the frozen grids.
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applying)
-            return;
-        for (SheetGrid *grid : m_frozen)
-            grid->horizontalHeader()->resizeSection(section, size);
-        placeFrozen();
-    });
-    connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applying)
-            return;
-        for (SheetGrid *grid : m_frozen)
-            grid->verticalHeader()->resizeSection(section, size);
-        placeFrozen();
-    });
+    linkFrozen();
 
     // Row heights are set only for the rows that differ from the sheet's
     // default: a sheet of a million rows stays cheap to show and scroll.
@@ -131,9 +110,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     });
     // Ctrl+PgUp and Ctrl+PgDn in the grid: the tab before or after.
     connect(m_table, &SheetGrid::sheetStepRequested, this, [this](int step) {
-        const int tab = m_tabs->currentIndex() + step;
-        if (tab >= 0 && tab < m_tabs->count())
-            m_tabs->setCurrentIndex(tab);
+        m_tabs->setCurrentIndex(std::max(0, std::min(m_tabs->currentIndex() + step, m_tabs->count() - 1)));
     });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
     // An undo brings the sheet of its edit on display: its tab follows.
@@ -174,6 +151,33 @@ SpreadsheetView::~SpreadsheetView()
 {
     // The grids go before the model and the looks they draw from.
     delete m_table;
+}
+
+void SpreadsheetView::linkFrozen()
+{
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen[0]->horizontalScrollBar(), &QScrollBar::valueChanged, m_table->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen[1]->verticalScrollBar(), &QScrollBar::valueChanged, m_table->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // A width or height the operator drags follows in the frozen grids.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying)
+            return;
+        for (SheetGrid *grid : m_frozen)
+            grid->horizontalHeader()->resizeSection(section, size);
+        placeFrozen();
+    });
+    connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying)
+            return;
+        for (SheetGrid *grid : m_frozen)
+            grid->verticalHeader()->resizeSection(section, size);
+        placeFrozen();
+    });
 }
 
 void SpreadsheetView::showTabs()
