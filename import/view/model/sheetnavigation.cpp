@@ -109,6 +109,9 @@ public:
             m_lastRow = std::max(m_lastRow, area.lastRow + 1);
             m_lastColumn = std::max(m_lastColumn, area.lastColumn + 1);
         }
+        const auto hidden = [](const SheetGeometry::Size &size) { return size.pixels == 0; };
+        m_rowsHidden = std::any_of(geometry.rowSizes().begin(), geometry.rowSizes().end(), hidden);
+        m_columnsHidden = std::any_of(geometry.columnSizes().begin(), geometry.columnSizes().end(), hidden);
     }
 
     bool filled(CellPlace at)
@@ -138,7 +141,11 @@ public:
             if (const auto area = m_geometry.mergeAt(at.row, at.column))
                 index = track.farSide(*area);
         }
-        return shownWithin(sizes(track), std::int64_t(index) + track.direction, track.direction, 0, track.end());
+        const std::int64_t next = std::int64_t(index) + track.direction;
+        // Along an axis with nothing hidden, the next index is shown.
+        if (!(track.vertical ? m_rowsHidden : m_columnsHidden))
+            return next >= 0 && next <= track.end() ? std::optional<std::uint32_t>(std::uint32_t(next)) : std::nullopt;
+        return shownWithin(sizes(track), next, track.direction, 0, track.end());
     }
     // The last shown index the track can reach.
     std::optional<std::uint32_t> edge(const Track &track) const
@@ -153,6 +160,7 @@ private:
     RowSource m_rows;
     bool m_merged;
     std::uint32_t m_lastRow = 0, m_lastColumn = 0; // one past
+    bool m_rowsHidden = false, m_columnsHidden = false;
 };
 
 // The smallest range round a start with no filled position on its border,
