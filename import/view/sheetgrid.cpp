@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace wifv {
 
@@ -170,24 +173,6 @@ void SheetGrid::makeRoomFor(int row, int column)
     book->reach(row + 1 + screen.height(), column + 1 + screen.width());
 }
 
-void SheetGrid::moveCurrent(int rows, int columns)
-{
-    const QModelIndex current = currentIndex();
-    if (!model() || !current.isValid())
-        return;
-    int row = current.row(), column = current.column();
-    // Out of a merged area, past its far side.
-    if (const auto merge = m_look.geometry().mergeAt(std::uint32_t(row), std::uint32_t(column))) {
-        if (rows > 0)
-            row = int(merge->lastRow);
-        if (columns > 0)
-            column = int(merge->lastColumn);
-    }
-    row = std::clamp(row + rows, 0, model()->rowCount() - 1);
-    column = std::clamp(column + columns, 0, model()->columnCount() - 1);
-    setCurrentIndex(model()->index(row, column));
-}
-
 void SheetGrid::wheelEvent(QWheelEvent *event)
 {
     // A notch scrolls the system's lines per notch (three by default) of
@@ -213,7 +198,7 @@ void SheetGrid::wheelEvent(QWheelEvent *event)
 
 void SheetGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (state() != EditingState && sheetKey(event->keyCombination()))
+    if (state() != EditingState && (sheetKey(event->keyCombination()) || moveKey(event->keyCombination())))
         return;
     QTableView::keyPressEvent(event);
 }
@@ -235,15 +220,302 @@ bool SheetGrid::sheetKey(QKeyCombination key)
     } else if (plain && key.key() == Qt::Key_Delete) {
         if (selectionModel())
             book->clearCells(selectionModel()->selection());
-    } else if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
-               (key.keyboardModifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        moveCurrent(1, 0);
-    } else if (plain && key.key() == Qt::Key_Tab) {
-        moveCurrent(0, 1);
     } else {
         return false;
     }
     return true;
+}
+
+bool SheetGrid::moveKey(QKeyCombination key)
+{
+    if (!model() || !selectionModel() || !m_look.sheet() || !sheetModel())
+        return false;
+    return arrowKey(key) || pageKey(key) || selectKey(key) || enterKey(key);
+}
+
+namespace {
+
+// The modifiers of a key but Shift and the keypad's mark.
+Qt::KeyboardModifiers baseModifiers(QKeyCombination key)
+{
+    return key.keyboardModifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+}
+
+bool withShift(QKeyCombination key)
+{
+    return key.keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+std::optional<Heading> arrowHeading(int key)
+{
+    switch (key) {
+    case Qt::Key_Up: return Heading::Up;
+    case Qt::Key_Down: return Heading::Down;
+    case Qt::Key_Left: return Heading::Left;
+    case Qt::Key_Right: return Heading::Right;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool SheetGrid::arrowKey(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers base = baseModifiers(key);
+    const SheetNavigation nav = navigation();
+    const CellPlace current = currentPlace();
+    // Arrows step, with Ctrl they jump along the data; Home goes to the
+    // row's start, Ctrl+Home to the sheet's, Ctrl+End to its last used
+    // cell. Shift extends the selection with any of them.
+    if (const auto heading = arrowHeading(key.key())) {
+        if (base == Qt::NoModifier)
+            goTo(nav.step(current, *heading), withShift(key));
+        else if (base == Qt::ControlModifier)
+            goTo(nav.jump(current, *heading), withShift(key));
+        else
+            return false;
+    } else if (key.key() == Qt::Key_Home && base == Qt::NoModifier) {
+        goTo(nav.rowStart(current), withShift(key));
+    } else if (key.key() == Qt::Key_Home && base == Qt::ControlModifier) {
+        goTo(nav.home(), withShift(key));
+    } else if (key.key() == Qt::Key_End && base == Qt::ControlModifier) {
+        goTo(nav.lastUsed(), withShift(key));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool SheetGrid::pageKey(QKeyCombination key)
+{
+    if (key.key() != Qt::Key_PageUp && key.key() != Qt::Key_PageDown)
+        return false;
+    const int direction = key.key() == Qt::Key_PageDown ? 1 : -1;
+    const Qt::KeyboardModifiers base = baseModifiers(key);
+    if (base == Qt::NoModifier)
+        page(Qt::Vertical, direction, withShift(key));
+    else if (base == Qt::AltModifier)
+        page(Qt::Horizontal, direction, withShift(key));
+    else if (base == Qt::ControlModifier && !withShift(key))
+        stepSheet(direction);
+    else
+        return false;
+    return true;
+}
+
+void SheetGrid::stepSheet(int step)
+{
+    emit sheetStepRequested(step);
+    // Another sheet on display starts at its first cell.
+    if (!currentIndex().isValid() && m_look.sheet() && model()->rowCount() > 0 && model()->columnCount() > 0)
+        goTo(navigation().origin(), false);
+}
+
+bool SheetGrid::selectKey(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_A && modifiers == Qt::ControlModifier)
+        selectBlock();
+    else if (key.key() == Qt::Key_Space && modifiers == Qt::ControlModifier)
+        selectWhole(Qt::Vertical);
+    else if (key.key() == Qt::Key_Space && modifiers == Qt::ShiftModifier)
+        selectWhole(Qt::Horizontal);
+    else
+        return false;
+    return true;
+}
+
+bool SheetGrid::enterKey(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    // Shift+Tab reaches the grid as Backtab.
+    if (enter && modifiers == Qt::NoModifier)
+        moveOn(Heading::Down);
+    else if (enter && modifiers == Qt::ShiftModifier)
+        moveOn(Heading::Up);
+    else if (key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
+        moveOn(Heading::Right);
+    else if (key.key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
+        moveOn(Heading::Left);
+    else
+        return false;
+    return true;
+}
+
+CellPlace SheetGrid::currentPlace() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return {};
+    return {std::uint32_t(current.row()), std::uint32_t(current.column())};
+}
+
+namespace {
+
+CellRange rangeOf(const QItemSelectionRange &range)
+{
+    return {std::uint32_t(range.top()), std::uint32_t(range.left()), std::uint32_t(range.bottom()),
+            std::uint32_t(range.right())};
+}
+
+} // namespace
+
+std::vector<CellRange> SheetGrid::selectedRanges() const
+{
+    std::vector<CellRange> ranges;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        ranges.push_back(rangeOf(range));
+    return ranges;
+}
+
+CellPlace SheetGrid::selectionAnchor() const
+{
+    return navigation().selectionAnchor(selectedRanges(), m_anchor, currentPlace());
+}
+
+void SheetGrid::goTo(CellPlace target, bool extend)
+{
+    const SheetNavigation nav = navigation();
+    target = nav.anchor(target);
+    const CellPlace anchor = extend ? selectionAnchor() : target;
+    const CellRange span = nav.span(anchor, target);
+    makeRoomFor(int(span.lastRow), int(span.lastColumn));
+    // The scroll bars reach the rows and columns the grid grew by before
+    // the cell is scrolled to.
+    executeDelayedItemsLayout();
+    const QModelIndex index = model()->index(int(target.row), int(target.column));
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(model()->index(int(span.firstRow), int(span.firstColumn)),
+                                            model()->index(int(span.lastRow), int(span.lastColumn))),
+                             QItemSelectionModel::ClearAndSelect);
+    if (!extend)
+        m_anchor = target;
+    scrollTo(index);
+    revealCurrent();
+}
+
+void SheetGrid::selectRange(const CellRange &range)
+{
+    selectionModel()->select(QItemSelection(model()->index(int(range.firstRow), int(range.firstColumn)),
+                                            model()->index(int(range.lastRow), int(range.lastColumn))),
+                             QItemSelectionModel::ClearAndSelect);
+}
+
+void SheetGrid::page(Qt::Orientation orientation, int direction, bool extend)
+{
+    const bool rows = orientation == Qt::Vertical;
+    QHeaderView *header = rows ? verticalHeader() : horizontalHeader();
+    const int length = rows ? viewport()->height() : viewport()->width();
+    // A screen: the shown rows (columns) wholly in view past the frozen ones.
+    const int first = std::max(0, header->logicalIndexAt(frozenPixels(orientation)));
+    std::uint32_t screen = 0;
+    for (int i = first; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
+            continue;
+        if (header->sectionViewportPosition(i) + header->sectionSize(i) > length)
+            break;
+        ++screen;
+    }
+    screen = std::max<std::uint32_t>(screen, 1);
+    const Heading heading =
+        rows ? (direction > 0 ? Heading::Down : Heading::Up) : (direction > 0 ? Heading::Right : Heading::Left);
+    const CellPlace current = currentPlace();
+    const CellPlace target = navigation().steps(current, heading, screen);
+    // The sheet scrolls by the shown rows the current cell moved by, so
+    // that it keeps its place on the screen.
+    int moved = 0;
+    const std::uint32_t from = rows ? current.row : current.column, to = rows ? target.row : target.column;
+    for (std::uint32_t i = std::min(from, to); i < std::max(from, to); ++i)
+        moved += header->isSectionHidden(int(i)) ? 0 : 1;
+    QScrollBar *bar = rows ? verticalScrollBar() : horizontalScrollBar();
+    const bool perItem = (rows ? verticalScrollMode() : horizontalScrollMode()) == ScrollPerItem;
+    makeRoomFor(int(target.row), int(target.column));
+    const int by = perItem ? moved : std::abs(header->sectionPosition(int(to)) - header->sectionPosition(int(from)));
+    const int value = bar->value() + direction * by;
+    goTo(target, extend);
+    bar->setValue(value);
+    revealCurrent();
+}
+
+void SheetGrid::selectBlock()
+{
+    const SheetNavigation nav = navigation();
+    const CellPlace current = currentPlace();
+    const CellRange block = nav.block(current);
+    const auto selected = boundsOf(selectedRanges());
+    // A cell touching no data, or its block selected already: the sheet.
+    if (sameRange(block, nav.areaAt(current)) || (selected && sameRange(*selected, block)))
+        selectAll();
+    else {
+        makeRoomFor(int(block.lastRow), int(block.lastColumn));
+        selectRange(block);
+    }
+}
+
+void SheetGrid::selectWhole(Qt::Orientation orientation)
+{
+    const CellPlace current = currentPlace();
+    CellRange range = boundsOf(selectedRanges()).value_or(navigation().areaAt(current));
+    if (orientation == Qt::Vertical) {
+        range.firstRow = 0;
+        range.lastRow = std::uint32_t(model()->rowCount() - 1);
+    } else {
+        range.firstColumn = 0;
+        range.lastColumn = std::uint32_t(model()->columnCount() - 1);
+    }
+    selectRange(range);
+}
+
+void SheetGrid::moveOn(Heading heading)
+{
+    if (!model() || !selectionModel() || !m_look.sheet() || !currentIndex().isValid())
+        return;
+    const SheetNavigation nav = navigation();
+    const std::vector<CellRange> ranges = selectedRanges();
+    const CellPlace current = currentPlace();
+    if (!nav.movesWithin(ranges, current)) {
+        goTo(nav.step(current, heading), false);
+        return;
+    }
+    const CellPlace target = nav.cycle(ranges, current, heading);
+    const QModelIndex index = model()->index(int(target.row), int(target.column));
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+    revealCurrent();
+}
+
+int SheetGrid::frozenPixels(Qt::Orientation orientation) const
+{
+    const Sheet *sheet = m_look.sheet();
+    if (!sheet)
+        return 0;
+    const bool rows = orientation == Qt::Vertical;
+    const QHeaderView *header = rows ? verticalHeader() : horizontalHeader();
+    const int frozen = int(std::min<std::uint32_t>(rows ? sheet->layout.frozenRows : sheet->layout.frozenColumns,
+                                                   std::uint32_t(header->count())));
+    return frozen > 0 ? header->sectionPosition(frozen - 1) + header->sectionSize(frozen - 1) : 0;
+}
+
+void SheetGrid::revealCurrent()
+{
+    const Sheet *sheet = m_look.sheet();
+    const QModelIndex current = currentIndex();
+    if (!sheet || !current.isValid())
+        return;
+    // The frozen panes lie over the grid's first rows and columns: a cell
+    // past them but under them scrolls back out, a step at a time.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        const bool rows = orientation == Qt::Vertical;
+        const QHeaderView *header = rows ? verticalHeader() : horizontalHeader();
+        QScrollBar *bar = rows ? verticalScrollBar() : horizontalScrollBar();
+        const int index = rows ? current.row() : current.column();
+        const std::uint32_t frozen = rows ? sheet->layout.frozenRows : sheet->layout.frozenColumns;
+        const int pixels = frozenPixels(orientation);
+        while (std::uint32_t(index) >= frozen && header->sectionViewportPosition(index) < pixels &&
+               bar->value() > bar->minimum())
+            bar->setValue(bar->value() - 1);
+    }
 }
 
 bool SheetGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
@@ -259,15 +531,16 @@ bool SheetGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
 
 void SheetGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Enter stores and moves down, Tab stores and moves right, as in a
-    // spreadsheet program; the editor does not open on the next cell.
+    // Enter stores and moves down, Tab stores and moves right (within a
+    // selection of more than one cell, on through it), as in a spreadsheet
+    // program; the editor does not open on the next cell.
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (hint == QAbstractItemDelegate::SubmitModelCache)
-        moveCurrent(1, 0);
+        moveOn(Heading::Down);
     else if (hint == QAbstractItemDelegate::EditNextItem)
-        moveCurrent(0, 1);
+        moveOn(Heading::Right);
     else if (hint == QAbstractItemDelegate::EditPreviousItem)
-        moveCurrent(0, -1);
+        moveOn(Heading::Left);
 }
 
 void SheetGrid::updateGeometries()

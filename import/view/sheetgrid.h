@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheetlook.h"
+#include "sheetnavigation.h"
 #include "sheetpainter.h"
 
 #include <QTableView>
@@ -53,6 +54,9 @@ public:
 signals:
     // The headers and the viewport have been placed anew.
     void geometriesUpdated();
+    // Ctrl+PgUp (-1) or Ctrl+PgDn (+1): the operator asks for the sheet
+    // before or after the one shown.
+    void sheetStepRequested(int step);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,14 +71,51 @@ private:
     SheetArea areaIn(const QRect &rect) const;
     WorkbookModel *sheetModel() const;
     // Carries out a key of the sheet's own outside editing (undo, redo,
-    // copy, delete, Enter and Tab moving on); false for any other key.
+    // copy, delete); false for any other key.
     bool sheetKey(QKeyCombination key);
-    void moveCurrent(int rows, int columns);
+    // The keys that move the current cell and select, as in a spreadsheet
+    // program: false for any other key.
+    bool moveKey(QKeyCombination key);
+    bool arrowKey(QKeyCombination key);
+    bool pageKey(QKeyCombination key);
+    bool selectKey(QKeyCombination key);
+    bool enterKey(QKeyCombination key);
+
+    SheetNavigation navigation() const { return {*m_look.sheet(), m_look.geometry()}; }
+    CellPlace currentPlace() const;
+    // Makes `target` the current cell (the first cell of a merged area),
+    // the grid reaching that far first; the selection becomes the cell, or
+    // with `extend` the span from the selection's anchor to it.
+    void goTo(CellPlace target, bool extend);
+    std::vector<CellRange> selectedRanges() const;
+    // The corner the selection grows from with Shift.
+    CellPlace selectionAnchor() const;
+    // Selects `range` (within the grid), the current cell staying where it is.
+    void selectRange(const CellRange &range);
+    // PgUp and PgDn (Qt::Vertical) or Alt with them (Qt::Horizontal): a
+    // screen of rows or columns, the sheet scrolling by as much.
+    void page(Qt::Orientation orientation, int direction, bool extend);
+    // Ctrl+PgUp and Ctrl+PgDn: asks for the sheet before or after.
+    void stepSheet(int step);
+    // Ctrl+A: the data block round the current cell, then the whole sheet.
+    void selectBlock();
+    // Ctrl+Space (Qt::Vertical: whole columns) and Shift+Space (rows) of
+    // the selection.
+    void selectWhole(Qt::Orientation orientation);
+    // Enter and Tab: on within a selection of more than one cell, keeping
+    // it; otherwise a step.
+    void moveOn(Heading heading);
+    // Pixels the frozen rows (Qt::Vertical) or columns take from the top
+    // or left of the viewport.
+    int frozenPixels(Qt::Orientation orientation) const;
+    // Scrolls a current cell hidden under the frozen panes out from under them.
+    void revealCurrent();
     void deleteUnusedSelectionModels();
     const SheetLook &m_look;
     SheetGrid *m_wheelTarget = this;
     QPoint m_wheelRest;          // eighths of a degree turned but not yet scrolled
     bool m_settingModel = false; // inside setModel, which sets a selection model too
+    CellPlace m_anchor;          // where the last move without Shift left the current cell
 };
 
 } // namespace wifv

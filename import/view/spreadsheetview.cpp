@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <algorithm>
 #include <climits>
 
 namespace wifv {
@@ -85,29 +86,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     m_frozen[0]->horizontalHeader()->hide();
     m_frozen[1]->verticalHeader()->hide();
     m_frozen[2]->verticalHeader()->hide();
-    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_frozen[0]->horizontalScrollBar(), &QScrollBar::valueChanged, m_table->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_frozen[1]->verticalScrollBar(), &QScrollBar::valueChanged, m_table->verticalScrollBar(),
-            &QScrollBar::setValue);
-    // A width or height the operator drags follows in the frozen grids.
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applying)
-            return;
-        for (SheetGrid *grid : m_frozen)
-            grid->horizontalHeader()->resizeSection(section, size);
-        placeFrozen();
-    });
-    connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applying)
-            return;
-        for (SheetGrid *grid : m_frozen)
-            grid->verticalHeader()->resizeSection(section, size);
-        placeFrozen();
-    });
+    linkFrozen();
 
     // Row heights are set only for the rows that differ from the sheet's
     // default: a sheet of a million rows stays cheap to show and scroll.
@@ -144,6 +123,10 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab >= 0 && size_t(tab) < m_tabSheets.size())
             m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
+    });
+    // Ctrl+PgUp and Ctrl+PgDn in the grid: the tab before or after.
+    connect(m_table, &SheetGrid::sheetStepRequested, this, [this](int step) {
+        m_tabs->setCurrentIndex(std::max(0, std::min(m_tabs->currentIndex() + step, m_tabs->count() - 1)));
     });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
     // Another workbook or sheet on display starts at its top left.
@@ -192,6 +175,33 @@ SpreadsheetView::~SpreadsheetView()
 {
     // The grids go before the model and the looks they draw from.
     delete m_table;
+}
+
+void SpreadsheetView::linkFrozen()
+{
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen[0]->horizontalScrollBar(), &QScrollBar::valueChanged, m_table->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen[1]->verticalScrollBar(), &QScrollBar::valueChanged, m_table->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // A width or height the operator drags follows in the frozen grids.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying)
+            return;
+        for (SheetGrid *grid : m_frozen)
+            grid->horizontalHeader()->resizeSection(section, size);
+        placeFrozen();
+    });
+    connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying)
+            return;
+        for (SheetGrid *grid : m_frozen)
+            grid->verticalHeader()->resizeSection(section, size);
+        placeFrozen();
+    });
 }
 
 void SpreadsheetView::showTabs()

@@ -63,6 +63,9 @@ private:
     // Grows the grid to a screen past the sheet's used area.
     void reachUsedArea();
     void placeFrozen();
+    // The frozen grids scroll with the main one, each the other way, and
+    // take the sizes the operator drags on it.
+    void linkFrozen();
     WorkbookModel m_model;
     SheetLook m_look{m_model};
     SheetGrid *m_table;
