@@ -65,6 +65,18 @@ void followSelection(SpreadsheetView &view)
 
 SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
 {
+    makeGrids();
+    makeBars();
+    connectSheets();
+    connectGrowth();
+    m_table->viewport()->installEventFilter(this);
+    showTabs();
+    applyLayout();
+}
+
+// The main grid and the frozen panes' grids over it.
+void SpreadsheetView::makeGrids()
+{
     m_table = new SheetGrid(m_look, this);
     m_table->setObjectName(QStringLiteral("dxSpreadSheet1Grid"));
     m_table->setModel(&m_model);
@@ -96,6 +108,12 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         grid->horizontalHeader()->setMinimumSectionSize(0);
     }
+}
+
+// The find bar over the grid; the sheet tabs and the selection's figures
+// under it.
+void SpreadsheetView::makeBars()
+{
     m_tabs = new SheetTabBar(this);
     m_tabs->setObjectName(QStringLiteral("dxSpreadSheet1Tabs"));
     m_tabs->setShape(QTabBar::RoundedSouth);
@@ -119,7 +137,11 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_find);
     layout->addWidget(m_table, 1);
     layout->addLayout(bottom);
+}
 
+// The tabs and the sheet on display follow each other.
+void SpreadsheetView::connectSheets()
+{
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab >= 0 && size_t(tab) < m_tabSheets.size())
             m_model.setActiveSheet(m_tabSheets[size_t(tab)]);
@@ -141,6 +163,10 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     });
     // A new sheet on display (a load, a tab, Clear) brings its own layout.
     connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&SpreadsheetView::applyLayout));
+}
+
+void SpreadsheetView::connectGrowth()
+{
     // Rows and columns the grid grows by take the sheet's sizes too.
     // Each grid's headers say when they have grown, after the grid's own
     // handling of the new rows; a reset sizes every section anew instead.
@@ -166,9 +192,6 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
         if (current.isValid())
             m_table->makeRoomFor(current.row(), current.column());
     });
-    m_table->viewport()->installEventFilter(this);
-    showTabs();
-    applyLayout();
 }
 
 SpreadsheetView::~SpreadsheetView()

@@ -54,6 +54,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeGrids();
+    void makeBars();
+    void connectSheets();
+    void connectGrowth();
     void showTabs();
     void applyLayout();
     void applyLayout(SheetGrid *grid);
