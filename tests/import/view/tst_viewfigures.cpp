@@ -129,9 +129,10 @@ void TestViewFigures::operatorSteps_data()
     QTest::newRow("the column by its header") << QStringList{"header C"} << QStringList{three};
     QTest::newRow("an edit in the selection")
         << QStringList{"shift C4", "edit C3 300"} << QStringList{three, "Sum: 1.334,50    Count: 3    Average: 444,83"};
-    QTest::newRow("a typed entry, then the selection again")
-        << QStringList{"shift C4", "type 300", "shift C2"}
-        << QStringList{three, "", "Sum: 1.500,00    Count: 3    Average: 500,00"};
+    // Enter stores the entry and moves on inside the selection, which stays.
+    QTest::newRow("a typed entry in the selection")
+        << QStringList{"shift C4", "type 300", "click C3"}
+        << QStringList{three, "Sum: 1.500,00    Count: 3    Average: 500,00", ""};
     QTest::newRow("Delete, undo and redo")
         << QStringList{"shift C4", "key Delete", "key Ctrl+Z", "key Ctrl+Y"} << QStringList{three, "", three, ""};
     QTest::newRow("another sheet") << QStringList{"shift C4", "tab 1", "click A1", "shift A2", "tab 0"}
