@@ -11,7 +11,8 @@
 // and scrolls the grid to the middle, to the end and back to the top,
 // painting each position; it reports each step's time and the process's
 // memory, with the workbook on screen. With --shot, it saves a picture of
-// the import window with the workbook loaded, before scrolling. With
+// the import window with the workbook loaded, before scrolling; after the
+// scrolling it times Ctrl+End, Ctrl+Home and Ctrl+Down. With
 // --figures (a column's letters, E for the prices of the generated
 // invoices), it times the figures of that whole column (rows 1 to 1048576):
 // worked out alone, best and median of several runs, and as the operator
@@ -442,6 +443,15 @@ int main(int argc, char **argv)
     step("scroll one page", [&] { bar->setValue(bar->value() + bar->pageStep()); });
     step("scroll to the end", [&] { bar->setValue(bar->maximum()); });
     step("scroll to the top", [&] { bar->setValue(0); });
+    // Moving with the keys across the whole sheet, each move painted.
+    table->setCurrentIndex(table->model()->index(0, 0));
+    step("Ctrl+End to the last used cell", [&] { QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier); });
+    const QModelIndex end = table->currentIndex();
+    step("Ctrl+Home back to A1", [&] { QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier); });
+    step("Ctrl+Down to the edge of column A's data",
+         [&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); });
+    std::printf("\nCtrl+End went to %s%d\n", qPrintable(wifv::columnLetters(std::uint32_t(end.column()))),
+                end.row() + 1);
     const int rows = table->model()->rowCount();
     const int visible = table->rowAt(grid->height() - 1) - table->rowAt(0) + 1;
     std::printf("\ngrid rows %d, rows visible %d\n", rows, visible);
