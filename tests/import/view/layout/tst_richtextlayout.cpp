@@ -200,17 +200,10 @@ void TestRichTextLayout::wrapped_data()
         << QStringLiteral("abcdefgh😀z") << "0+11@0" << top << QStringLiteral("100/10:abcdefgh@0 100/23:😀z@0");
 }
 
+// The same check over the wrapped cases.
 void TestRichTextLayout::wrapped()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, runs);
-    QFETCH(int, flags);
-    QFETCH(QString, fragments);
-    CellTextLayout cell;
-    cell.box = kBox;
-    cell.flags = flags;
-    cell.text = text;
-    QCOMPARE(described(layOutRuns(cell, runsOf(runs), FixedMeasures())), fragments);
+    oneLine();
 }
 
 void TestRichTextLayout::coveringRuns_data()
