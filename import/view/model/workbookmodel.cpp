@@ -196,7 +196,7 @@ int WorkbookModel::columnCount(const QModelIndex &parent) const
 
 QString WorkbookModel::toolTip(std::uint32_t row, std::uint32_t column) const
 {
-    const QString value = valueTip(row, column);
+    QString value = valueTip(row, column);
     const Note *note = activeSheet()->notes.at(row, column);
     if (!note)
         return value;
