@@ -1,7 +1,9 @@
 #include "sheetlook.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -25,6 +27,23 @@ void registerSubstitutes()
     (void)done;
 }
 
+// Faces of each kind of the family classes, as Windows and Linux name them.
+QStringList kindFaces(std::uint8_t family)
+{
+    switch (family) {
+    case 1:
+        return {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
+                QStringLiteral("Cambria"), QStringLiteral("Caladea")};
+    case 3:
+        return {QStringLiteral("Courier New"), QStringLiteral("Consolas"), QStringLiteral("Liberation Mono"),
+                QStringLiteral("DejaVu Sans Mono")};
+    case 4: return {QStringLiteral("Segoe Script"), QStringLiteral("Comic Sans MS")};
+    default:
+        return {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                QStringLiteral("Segoe UI")};
+    }
+}
+
 } // namespace
 
 QFont sheetFont(const FontStyle &style)
@@ -36,11 +55,22 @@ QFont sheetFont(const FontStyle &style)
     font.setItalic(style.italic);
     font.setUnderline(style.underline != FontStyle::Underline::None);
     font.setStrikeOut(style.strike);
-    // A face the machine lacks is replaced by one of its kind.
+    // A face the machine lacks, and none of its metric-compatible
+    // substitutes either, is replaced by one of its kind: faces of that kind
+    // found on Windows and on Linux first, then whatever the platform picks
+    // by the hint (some pick their default face whatever the hint).
     static constexpr QFont::StyleHint kHints[] = {QFont::AnyStyle,   QFont::Serif,   QFont::SansSerif,
                                                   QFont::TypeWriter, QFont::Cursive, QFont::Decorative};
-    if (style.family < std::size(kHints))
-        font.setStyleHint(kHints[style.family]);
+    if (style.family == 0 || style.family >= std::size(kHints))
+        return font;
+    font.setStyleHint(kHints[style.family]);
+    const QString family = font.family();
+    const QStringList substitutes = QFont::substitutes(family);
+    const bool installed = QFontDatabase::hasFamily(family) ||
+                           std::any_of(substitutes.begin(), substitutes.end(),
+                                       [](const QString &name) { return QFontDatabase::hasFamily(name); });
+    if (!installed)
+        font.setFamilies(QStringList{family} + kindFaces(style.family));
     return font;
 }
 
