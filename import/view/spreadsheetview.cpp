@@ -69,7 +69,8 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     makeBars();
     connectSheets();
     connectGrowth();
-    m_table->viewport()->installEventFilter(this);
+    m_gridViewport = m_table->viewport();
+    m_gridViewport->installEventFilter(this);
     showTabs();
     applyLayout();
 }
@@ -196,7 +197,10 @@ void SpreadsheetView::connectGrowth()
 
 SpreadsheetView::~SpreadsheetView()
 {
-    // The grids go before the model and the looks they draw from.
+    // The grids go before the model and the looks they draw from; the
+    // grid's viewport is no longer watched while it goes.
+    m_gridViewport->removeEventFilter(this);
+    m_gridViewport = nullptr;
     delete m_table;
 }
 
@@ -354,7 +358,7 @@ void SpreadsheetView::applyGrowth(SheetGrid *grid, Qt::Orientation orientation, 
 bool SpreadsheetView::eventFilter(QObject *watched, QEvent *event)
 {
     // A taller or wider grid reaches a screen past the used area.
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_gridViewport)
         reachUsedArea();
     return QWidget::eventFilter(watched, event);
 }

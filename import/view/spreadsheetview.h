@@ -73,6 +73,7 @@ private:
     WorkbookModel m_model;
     SheetLook m_look{m_model};
     SheetGrid *m_table;
+    QWidget *m_gridViewport = nullptr; // watched for its size
     SheetGrid *m_frozen[3];
     QTabBar *m_tabs;
     QLabel *m_figures;
