@@ -1,6 +1,6 @@
 // Start-up and view benchmark of the whole program.
 //
-//   wimport-viewbench [FILE [--shot PNG] [--figures COLUMN]]
+//   wimport-viewbench [FILE [--shot PNG] [--figures COLUMN] [--find TEXT]]
 //   wimport-viewbench --soak ROUNDS [--warmup N] [--every N] [--parts load|importa|both]
 //                     [--dialog] [--tsv] [--pg HOST PORT] FILE [FILE2]
 //
@@ -17,6 +17,9 @@
 // invoices), it times the figures of that whole column (rows 1 to 1048576):
 // worked out alone, best and median of several runs, and as the operator
 // gets them, the column header clicked until the figures are on screen.
+// With --find, it times the search for TEXT through the workbook from A1,
+// as the find bar runs it: best and median of several runs, each a new
+// search that has formatted no number yet.
 // Run it under a real X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 //
 // With --soak, it works the import window as an operator does over a day:
@@ -37,6 +40,7 @@
 #include "pgenvironment.h"
 #include "procstatus.h"
 #include "selectionfigures.h"
+#include "sheetsearch.h"
 #include "spreadsheetview.h"
 #include "startup.h"
 #include "tfimportfactvintra.h"
@@ -215,6 +219,32 @@ int timeFigures(wifv::SpreadsheetView *view, const QString &letters)
     std::printf("| the window painted with them | %.1f |\n", since(t));
     std::printf("\nfigures: %s\nthe label: %s\n", qPrintable(text), qPrintable(view->figures()->text()));
     return view->figures()->text() == text ? 0 : 1;
+}
+
+// The search for a text from the first cell of the sheet on display.
+int timeFind(wifv::SpreadsheetView *view, const QString &text)
+{
+    const wifv::Workbook &book = view->workbook();
+    if (book.activeSheet < 0)
+        return 1;
+    constexpr int kRuns = 5;
+    std::vector<double> ms;
+    std::optional<wifv::SheetPlace> found;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t = Clock::now();
+        const wifv::SheetSearch search(book, view->model().formatter(), {text});
+        found = search.find({book.activeSheet, 0, 0}, wifv::SheetSearch::Direction::Forward);
+        ms.push_back(since(t));
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("| find \"%s\" from A1 (best of %d) | %.1f |\n", qPrintable(text), kRuns, ms.front());
+    std::printf("| the same, median | %.1f |\n", ms[ms.size() / 2]);
+    if (found)
+        std::printf("\nfound in sheet %d at %s%u\n", found->sheet + 1, qPrintable(wifv::columnLetters(found->column)),
+                    found->row + 1);
+    else
+        std::printf("\nno match\n");
+    return 0;
 }
 
 struct SoakOptions {
@@ -457,6 +487,11 @@ int main(int argc, char **argv)
     std::printf("\ngrid rows %d, rows visible %d\n", rows, visible);
     std::printf("memory with the workbook on screen: %.1f MiB resident, %.1f MiB peak\n", statusMiB("VmRSS:"),
                 statusMiB("VmHWM:"));
+    if (const int find = optionAt(argc, argv, "--find")) {
+        std::printf("\n| find step | ms |\n|---|---|\n");
+        if (const int failed = timeFind(window->dxSpreadSheet1, QString::fromLocal8Bit(argv[find + 1])))
+            return failed;
+    }
     if (const int figures = optionAt(argc, argv, "--figures")) {
         std::printf("\n| figures step | ms |\n|---|---|\n");
         return timeFigures(window->dxSpreadSheet1, QString::fromLocal8Bit(argv[figures + 1]));

@@ -1,8 +1,13 @@
 #include "sheetsearch.h"
 
 #include "formatlexer.h"
+#include "numberdigits.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace wifv {
@@ -68,6 +73,106 @@ std::optional<QString> numberCharacters(const QString &code, const RegionalSetti
     return out;
 }
 
+bool holdsDigit(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The decimal places of one section of a number format whose digits are
+// those of the number alone: '0' places before the point (which pad the
+// integer with zeros), any places after it. None when the section can show
+// digits of other origin (literal digits, exponents, fractions, dates,
+// percent or thousands scaling, conditions, other numeral forms).
+std::optional<std::pair<int, int>> plainPlaces(const std::vector<FormatToken> &tokens, size_t begin, size_t end)
+{
+    using K = FormatTokenKind;
+    if (begin == end) // an empty section: left to the formatter
+        return std::nullopt;
+    int zeros = 0, places = 0;
+    bool point = false;
+    for (size_t i = begin; i < end; ++i) {
+        const FormatToken &t = tokens[i];
+        switch (t.kind) {
+        case K::Digit:
+            places += point ? 1 : 0;
+            zeros += !point && t.ch == u'0' ? 1 : 0;
+            break;
+        case K::Point:
+            if (point)
+                return std::nullopt;
+            point = true;
+            break;
+        case K::Comma: // grouping between placeholders; anywhere else it scales
+            if (point || i == begin || i + 1 >= end || tokens[i - 1].kind != K::Digit || tokens[i + 1].kind != K::Digit)
+                return std::nullopt;
+            break;
+        case K::Literal:
+        case K::Quoted:
+        case K::Escaped:
+            if (holdsDigit(t.text))
+                return std::nullopt;
+            break;
+        case K::Fill:
+            if (t.ch >= u'0' && t.ch <= u'9')
+                return std::nullopt;
+            break;
+        case K::Locale:
+            if (holdsDigit(localeSymbol(t)))
+                return std::nullopt;
+            break;
+        case K::Space:
+        case K::Color: break;
+        default: return std::nullopt;
+        }
+    }
+    if (zeros > 255 || places > 255)
+        return std::nullopt;
+    return std::pair(zeros, places);
+}
+
+// The digits General writes of a whole number a double holds exactly, as
+// generalText writes them, into `out`; false for any other number.
+bool wholeDigits(double v, std::string &out)
+{
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < 9007199254740992.0) || magnitude != std::floor(magnitude))
+        return false;
+    char buffer[24];
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(magnitude)).ptr;
+    out.assign(buffer, size_t(end - buffer));
+    return true;
+}
+
+// The digits a plain decimal format writes of |v| with `places` places, the
+// integer padded with zeros to `zeros` digits, into `out`, when v lies so
+// close to a number of `places` decimals (as amounts and counts do) that
+// no rounding can move them: read off the scaled whole number, as
+// fixedDigits would give them. False otherwise, `out` then unset.
+bool closeDigits(double v, int zeros, int places, std::string &out)
+{
+    constexpr std::array<double, 10> kTens{1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (places >= int(kTens.size()))
+        return false;
+    const double scaled = std::fabs(v) * kTens[size_t(places)];
+    if (!(scaled < 1e12))
+        return false;
+    const double whole = std::nearbyint(scaled);
+    if (std::fabs(scaled - whole) > 0.01)
+        return false;
+    char buffer[24];
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(whole)).ptr;
+    const std::string_view written(buffer, size_t(end - buffer));
+    const size_t integerLength = written.size() > size_t(places) ? written.size() - size_t(places) : 0;
+    std::string_view integer = written.substr(0, integerLength);
+    if (integer == "0") // a zero integer part has no digits
+        integer = {};
+    out.assign(size_t(std::max(0, zeros - int(integer.size()))), '0');
+    out += integer;
+    out.append(size_t(places) - (written.size() - integerLength), '0');
+    out += written.substr(integerLength);
+    return true;
+}
+
 } // namespace
 
 SheetSearch::SheetSearch(const Workbook &book, const DisplayFormatter &formatter, SearchQuery query)
@@ -76,6 +181,7 @@ SheetSearch::SheetSearch(const Workbook &book, const DisplayFormatter &formatter
       m_query(std::move(query)),
       m_case(m_query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
       m_numberMayMatch(book.styles.size(), -1),
+      m_digitShapes(book.styles.size()),
       m_strings(book.strings.size(), 0)
 {
     const QString general = QStringLiteral("General");
@@ -86,6 +192,11 @@ SheetSearch::SheetSearch(const Workbook &book, const DisplayFormatter &formatter
         const QString &code = book.format(cell);
         m_plainText.push_back(code == general || code == u"@");
     }
+    const RegionalSettings &r = formatter.regional();
+    if (!holdsDigit(r.thousandsSeparator) && !holdsDigit(QString(r.decimalSeparator)))
+        for (const QChar c : std::as_const(m_query.text))
+            if (c >= u'0' && c <= u'9')
+                m_digits += char(c.unicode());
     m_true = formatter.format(DisplayValue::ofLogical(true), general).text;
     m_false = formatter.format(DisplayValue::ofLogical(false), general).text;
 }
@@ -185,10 +296,73 @@ bool SheetSearch::numberMatches(const Cell &cell) const
     const std::pair<std::uint16_t, double> key(cell.style, cell.number);
     if (const auto known = m_numbers.constFind(key); known != m_numbers.constEnd())
         return *known;
-    const bool match = textMatches(m_formatter.format(m_book, cell).text);
+    const bool match = digitsMayShow(cell) && textMatches(m_formatter.format(m_book, cell).text);
     if (m_numbers.size() < kKeptNumbers)
         m_numbers.insert(key, match);
     return match;
+}
+
+bool SheetSearch::digitsMayShow(const Cell &cell) const
+{
+    using Kind = DigitShape::Kind;
+    if (m_digits.empty() || !std::isfinite(cell.number))
+        return true;
+    DigitShape &shape = m_digitShapes[cell.style];
+    if (shape.kind == Kind::Unknown)
+        shape = digitShapeOf(m_book.format(cell));
+    if (shape.kind == Kind::Any)
+        return true;
+    std::string &digits = m_scratch;
+    const auto holds = [&] { return digits.find(m_digits) != std::string::npos; };
+    if (shape.kind == Kind::General) {
+        if (!wholeDigits(cell.number, digits)) {
+            digits.clear();
+            for (const QChar c : display::generalText(cell.number, u'.'))
+                if (c >= u'0' && c <= u'9')
+                    digits += char(c.unicode());
+        }
+        return holds();
+    }
+    std::optional<display::Decimal> decimal; // worked out only when needed
+    QByteArray integer, fraction;
+    for (size_t i = 0; i < shape.count; ++i) {
+        const auto [zeros, places] = shape.sections[i];
+        if (!closeDigits(cell.number, zeros, places, digits)) {
+            if (!decimal)
+                decimal = display::decimalOf(std::fabs(cell.number));
+            display::fixedDigits(*decimal, places, integer, fraction);
+            digits.assign(size_t(std::max<qsizetype>(0, qsizetype(zeros) - integer.size())), '0');
+            digits.append(integer.constData(), size_t(integer.size()));
+            digits.append(fraction.constData(), size_t(fraction.size()));
+        }
+        if (holds())
+            return true;
+    }
+    return false;
+}
+
+SheetSearch::DigitShape SheetSearch::digitShapeOf(const QString &code)
+{
+    using Kind = DigitShape::Kind;
+    const std::vector<FormatToken> tokens = lexNumberFormat(code);
+    DigitShape shape;
+    if (tokens.size() == 1 && tokens[0].kind == FormatTokenKind::General) {
+        shape.kind = Kind::General;
+        return shape;
+    }
+    // A number takes one of the first three sections; the fourth is for texts.
+    size_t begin = 0;
+    for (size_t end = 0; end <= tokens.size() && shape.count < shape.sections.size(); ++end) {
+        if (end < tokens.size() && tokens[end].kind != FormatTokenKind::Section)
+            continue;
+        const std::optional<std::pair<int, int>> places = plainPlaces(tokens, begin, end);
+        if (!places)
+            return DigitShape{Kind::Any};
+        shape.sections[shape.count++] = {std::uint8_t(places->first), std::uint8_t(places->second)};
+        begin = end + 1;
+    }
+    shape.kind = Kind::Fixed;
+    return shape;
 }
 
 bool SheetSearch::mayShow(const QString &code) const

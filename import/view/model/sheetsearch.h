@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,12 @@ private:
     // worked out once.
     bool storedTextMatches(std::uint32_t string) const;
     bool numberMatches(const Cell &cell) const;
+    // Whether the digits a number shows can hold the searched digits, told
+    // from its decimal digits without formatting it: true when they can, or
+    // when its format is not one whose digits are known so.
+    bool digitsMayShow(const Cell &cell) const;
+    struct DigitShape;
+    static DigitShape digitShapeOf(const QString &code);
     // Whether a number in the format `code` can show the searched text.
     bool mayShow(const QString &code) const;
 
@@ -83,6 +91,21 @@ private:
     // text, by the characters its format can write (-1: not yet known).
     // A number whose format cannot is not formatted at all.
     mutable std::vector<std::int8_t> m_numberMayMatch;
+    // Per cell format: the digits a number shows in it, as far as they are
+    // known without formatting: any (not known), the General digits, or for
+    // each section of plain decimal placeholders, the integer padded with
+    // zeros to its '0' places, then its fraction places.
+    struct DigitShape {
+        enum class Kind : std::uint8_t { Unknown, Any, General, Fixed };
+        Kind kind = Kind::Unknown;
+        std::uint8_t count = 0;                                          // Fixed: sections
+        std::array<std::pair<std::uint8_t, std::uint8_t>, 3> sections{}; // zeros, places
+    };
+    mutable std::vector<DigitShape> m_digitShapes;
+    // The searched text's ASCII digits in order; empty when it has none, or
+    // when the regional separators hold digits themselves.
+    std::string m_digits;
+    mutable std::string m_scratch; // a number's digits, reused
     // Numbers formatted so far, by cell format and value: whether they match.
     static constexpr qsizetype kKeptNumbers = 1 << 16;
     mutable QHash<std::pair<std::uint16_t, double>, bool> m_numbers;

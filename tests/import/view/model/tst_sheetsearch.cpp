@@ -238,7 +238,12 @@ void TestSheetSearch::numbersSkippedOnlyWhenTheyCannotMatch_data()
     QTest::addColumn<QString>("code");
     for (const char *code : {"General", "0.00", "#,##0.00 \"EUR\"", "0%", "0.00E+00", "# ?/?", "dd.mm.yyyy",
                              "d mmmm yyyy, dddd", "h:mm AM/PM", "h A/P", "[$-F800]", "[$RON-418] #,##0.00",
-                             "[Red]0.0;[Blue]-0.0;\"zero\"", "\"Nr. \"0_);(0)", "@"})
+                             "[Red]0.0;[Blue]-0.0;\"zero\"", "\"Nr. \"0_);(0)", "@",
+                             // Digits told from the number's decimal digits, and formats that defeat that.
+                             "000.000", "#,##0", "0.0#", "#.00", "#,##0.00;(#,##0.00);\"-\"", "0.00 \"m2\"", "#,##0,",
+                             "0.000,", "0,.0", "0.00\\1", "*10.0", "[$€-418] #,##0.00", "[$1-409]0.0",
+                             "_-* #,##0.00 \"lei\"_-;-* #,##0.00 \"lei\"_-;_-* \"-\"?? \"lei\"_-;_-@_-", "0.0;;", "",
+                             "0..0", "[>100]0.00;0.0", "[DBNum1]0", "0.00;-0.0000"})
         QTest::newRow(code) << QString::fromUtf8(code);
 }
 
@@ -251,9 +256,11 @@ void TestSheetSearch::numbersSkippedOnlyWhenTheyCannotMatch()
     Book b;
     const std::uint16_t style = b.format(code);
     const DisplayFormatter formatter(romanian());
-    const QStringList texts{"2025", "AUGUST", "e+",   "ron", "1.234", "zero", "(1",
-                            "%",    "/",      "p.m.", "joi", "Nr",    "P",    "x"};
-    const double values[] = {0, 1234.5, -1234.5, 0.25, 45876.75, 1e20, -0.001};
+    const QStringList texts{"2025", "AUGUST", "e+", "ron", "1.234", "zero", "(1",    "%",     "/",     "p.m.",
+                            "joi",  "Nr",     "P",  "x",   "345",   "0,25", "00",    "1.235", "4.588", "100",
+                            "0",    "-0",     "25", "01",  "m2",    "21",   "1,235", "999",   "0,00",  "12"};
+    const double values[] = {0,        1234.5, -1234.5, 0.25, 45876.75, 1e20, -0.001, 999.995, 123456789012345678.,
+                             0.000123, 5e-11,  1.2345};
     for (const double value : values) {
         Cell cell;
         cell.kind = CellKind::Number;
@@ -280,6 +287,9 @@ void TestSheetSearch::millionRows_data()
     QTest::newRow("a text in the last row") << "rand 999999 " << SheetSearch::Direction::Forward << 999999;
     QTest::newRow("backwards round from the end to the second row")
         << "rand 1 " << SheetSearch::Direction::Backward << 1;
+    QTest::newRow("an amount by its shown text, in the last row")
+        << "1.999.998,00" << SheetSearch::Direction::Forward << 999999;
+    QTest::newRow("digits no amount shows") << "1999999" << SheetSearch::Direction::Forward << -1;
     QTest::newRow("a text no cell holds") << "nicaieri" << SheetSearch::Direction::Forward << -1;
     QTest::newRow("a text no cell holds, backwards") << "nicaieri" << SheetSearch::Direction::Backward << -1;
     // The dates repeat every kDays rows from kFirstDay.
