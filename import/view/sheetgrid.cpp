@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace wifv {
@@ -198,7 +199,12 @@ void SheetGrid::wheelEvent(QWheelEvent *event)
 
 void SheetGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (state() != EditingState && (sheetKey(event->keyCombination()) || moveKey(event->keyCombination())))
+    // End mode lasts for the one key after End, the modifiers pressed for
+    // it aside.
+    const int key = event->key();
+    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+    const bool endMode = modifier ? m_endMode : std::exchange(m_endMode, false);
+    if (state() != EditingState && (sheetKey(event->keyCombination()) || moveKey(event->keyCombination(), endMode)))
         return;
     QTableView::keyPressEvent(event);
 }
@@ -226,11 +232,11 @@ bool SheetGrid::sheetKey(QKeyCombination key)
     return true;
 }
 
-bool SheetGrid::moveKey(QKeyCombination key)
+bool SheetGrid::moveKey(QKeyCombination key, bool endMode)
 {
     if (!model() || !selectionModel() || !m_look.sheet() || !sheetModel())
         return false;
-    return arrowKey(key) || pageKey(key) || selectKey(key) || enterKey(key);
+    return arrowKey(key, endMode) || pageKey(key) || selectKey(key) || enterKey(key);
 }
 
 namespace {
@@ -246,40 +252,32 @@ bool withShift(QKeyCombination key)
     return key.keyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-std::optional<Heading> arrowHeading(int key)
-{
-    switch (key) {
-    case Qt::Key_Up: return Heading::Up;
-    case Qt::Key_Down: return Heading::Down;
-    case Qt::Key_Left: return Heading::Left;
-    case Qt::Key_Right: return Heading::Right;
-    default: return std::nullopt;
-    }
-}
-
 } // namespace
 
-bool SheetGrid::arrowKey(QKeyCombination key)
+bool SheetGrid::arrowKey(QKeyCombination key, bool endMode)
 {
     const Qt::KeyboardModifiers base = baseModifiers(key);
     const SheetNavigation nav = navigation();
     const CellPlace current = currentPlace();
-    // Arrows step, with Ctrl they jump along the data; Home goes to the
-    // row's start, Ctrl+Home to the sheet's, Ctrl+End to its last used
-    // cell. Shift extends the selection with any of them.
+    // Arrows step, with Ctrl (or after End) they jump along the data; Home
+    // goes to the row's start, Ctrl+Home to the sheet's, Ctrl+End (or End,
+    // Home) to its last used cell. Shift extends the selection with any of
+    // them. End alone waits for the next key.
     if (const auto heading = arrowHeading(key.key())) {
-        if (base == Qt::NoModifier)
+        if (base == Qt::NoModifier && !endMode)
             goTo(nav.step(current, *heading), withShift(key));
-        else if (base == Qt::ControlModifier)
+        else if (base == Qt::ControlModifier || base == Qt::NoModifier)
             goTo(nav.jump(current, *heading), withShift(key));
         else
             return false;
     } else if (key.key() == Qt::Key_Home && base == Qt::NoModifier) {
-        goTo(nav.rowStart(current), withShift(key));
+        goTo(endMode ? nav.lastUsed() : nav.rowStart(current), withShift(key));
     } else if (key.key() == Qt::Key_Home && base == Qt::ControlModifier) {
         goTo(nav.home(), withShift(key));
     } else if (key.key() == Qt::Key_End && base == Qt::ControlModifier) {
         goTo(nav.lastUsed(), withShift(key));
+    } else if (key.key() == Qt::Key_End && base == Qt::NoModifier) {
+        m_endMode = !endMode;
     } else {
         return false;
     }

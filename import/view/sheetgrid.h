@@ -75,8 +75,9 @@ private:
     bool sheetKey(QKeyCombination key);
     // The keys that move the current cell and select, as in a spreadsheet
     // program: false for any other key.
-    bool moveKey(QKeyCombination key);
-    bool arrowKey(QKeyCombination key);
+    // `endMode`: End was the key before.
+    bool moveKey(QKeyCombination key, bool endMode);
+    bool arrowKey(QKeyCombination key, bool endMode);
     bool pageKey(QKeyCombination key);
     bool selectKey(QKeyCombination key);
     bool enterKey(QKeyCombination key);
@@ -116,6 +117,7 @@ private:
     QPoint m_wheelRest;          // eighths of a degree turned but not yet scrolled
     bool m_settingModel = false; // inside setModel, which sets a selection model too
     CellPlace m_anchor;          // where the last move without Shift left the current cell
+    bool m_endMode = false;      // End pressed: the next arrow jumps as with Ctrl
 };
 
 } // namespace wifv

@@ -331,6 +331,17 @@ private:
 
 } // namespace
 
+std::optional<Heading> arrowHeading(int key)
+{
+    switch (key) {
+    case Qt::Key_Up: return Heading::Up;
+    case Qt::Key_Down: return Heading::Down;
+    case Qt::Key_Left: return Heading::Left;
+    case Qt::Key_Right: return Heading::Right;
+    default: return std::nullopt;
+    }
+}
+
 bool sameRange(const CellRange &a, const CellRange &b)
 {
     return a.firstRow == b.firstRow && a.firstColumn == b.firstColumn && a.lastRow == b.lastRow &&

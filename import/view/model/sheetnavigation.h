@@ -18,6 +18,9 @@ struct CellPlace {
 // The way a key moves: towards the sheet's first or last row or column.
 enum class Heading : std::uint8_t { Up, Down, Left, Right };
 
+// The heading of an arrow key (a Qt::Key); none for any other key.
+std::optional<Heading> arrowHeading(int key);
+
 bool sameRange(const CellRange &a, const CellRange &b);
 // The rectangle round every range; none for none.
 std::optional<CellRange> boundsOf(const std::vector<CellRange> &ranges);

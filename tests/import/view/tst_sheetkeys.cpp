@@ -212,6 +212,22 @@ void TestSheetKeys::keys_data()
                                                            << "" << QStringList{"Ctrl+Down"} << "B1048576"
                                                            << "B1048576" << 0;
     // Home and End.
+    // End, then a key.
+    QTest::newRow("End, Right: as Ctrl+Right") << 0 << "A1"
+                                               << "" << QStringList{"End", "Right"} << "C1"
+                                               << "C1" << 0;
+    QTest::newRow("End, Down, Down: End lasts one key") << 0 << "A3"
+                                                        << "" << QStringList{"End", "Down", "Down"} << "A7"
+                                                        << "A7" << 0;
+    QTest::newRow("End, Shift+Down: extends to the data's edge") << 0 << "A3"
+                                                                 << "" << QStringList{"End", "Shift+Down"} << "A6"
+                                                                 << "A3:A6" << 0;
+    QTest::newRow("End twice: no End mode") << 0 << "A1"
+                                            << "" << QStringList{"End", "End", "Right"} << "B1"
+                                            << "B1" << 0;
+    QTest::newRow("End, Home: the last used cell") << 0 << "A1"
+                                                   << "" << QStringList{"End", "Home"} << "J30"
+                                                   << "J30" << 0;
     QTest::newRow("Home") << 0 << "E8"
                           << "" << QStringList{"Home"} << "A8"
                           << "A8" << 0;
