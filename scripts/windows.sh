@@ -11,7 +11,7 @@
 #      remembered-login file in the roaming folder Wine's shell reports;
 #   5. packs the installer with NSIS (packaging/windows/wimportfactvintra.nsi)
 #      with the DLLs found by walking the imports of the executable and of the
-#      plugins;
+#      plugins (platform, style and image formats);
 #   6. runs the installer silently in the prefix, checks the installed files
 #      and the Start-menu shortcut, starts the installed program with nothing
 #      but its own folder to load from and sees its main window, closes it,
@@ -143,10 +143,15 @@ wineserver -w
 # --- installer --------------------------------------------------------------------
 stage=$build/installer/stage
 rm -rf "$build/installer"
-mkdir -p "$stage/platforms" "$stage/styles"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats"
 cp "$exe" "$stage/wImportFactVintra.exe"
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# The pictures of a workbook in JPEG and GIF are decoded by plugins (PNG and
+# BMP by Qt itself); the icon plugin comes with them.
+for plugin in qjpeg qgif qico; do
+  cp "$prefix/plugins/imageformats/$plugin.dll" "$stage/imageformats/" || fail "the SDK has no $plugin.dll"
+done
 # Every DLL the executable and the plugins import, and what those import in
 # turn, found in the SDK and the MinGW runtime folders; the rest are the
 # system's own.
@@ -165,6 +170,7 @@ def find(name):
     return None
 todo = [os.path.join(stage, "wImportFactVintra.exe"), os.path.join(stage, "platforms", "qwindows.dll"),
         os.path.join(stage, "styles", "qwindowsvistastyle.dll")]
+todo += [os.path.join(stage, "imageformats", name) for name in os.listdir(os.path.join(stage, "imageformats"))]
 copied = set()
 while todo:
     for name in imports(todo.pop()):

@@ -31,6 +31,65 @@ inline QByteArray imageBytes(QSize size, QRgb color, const char *format = "PNG")
     return bytes;
 }
 
+// The bytes of a GIF of one colour, which Qt reads but does not write:
+// every pixel is colour 0 of a two-colour table, coded by LZW at its
+// smallest code size (3 bits), the table cleared every two pixels so the
+// codes never grow.
+inline QByteArray gifBytes(QSize size, QRgb color)
+{
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int value) {
+        gif += char(value & 0xFF);
+        gif += char(value >> 8 & 0xFF);
+    };
+    word(size.width());
+    word(size.height());
+    gif += char(0x80); // a global table of two colours
+    gif += char(0);
+    gif += char(0);
+    gif += char(qRed(color));
+    gif += char(qGreen(color));
+    gif += char(qBlue(color));
+    gif += QByteArray(3, '\0');
+    gif += ',';
+    word(0);
+    word(0);
+    word(size.width());
+    word(size.height());
+    gif += char(0);
+    gif += char(2); // the LZW minimum code size
+    QByteArray codes;
+    unsigned bits = 0, count = 0;
+    const auto put = [&](unsigned code) {
+        bits |= code << count;
+        count += 3;
+        while (count >= 8) {
+            codes += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    constexpr unsigned kClear = 4, kEnd = 5;
+    const int pixels = size.width() * size.height();
+    for (int i = 0; i < pixels; i += 2) {
+        put(kClear);
+        put(0);
+        if (i + 1 < pixels)
+            put(0);
+    }
+    put(kEnd);
+    if (count > 0)
+        codes += char(bits & 0xFF);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size());
+        gif += block;
+    }
+    gif += char(0);
+    gif += ';';
+    return gif;
+}
+
 // A workbook whose first sheet "Foaie" shows `image` (the bytes of a PNG,
 // JPEG, GIF or BMP file) at each of `cells` (row, column) with `options`,
 // written by libxlsxwriter from a file in a temporary folder.

@@ -25,13 +25,19 @@ namespace {
 constexpr QRgb kPicture = 0xFFC000C0;
 constexpr QRgb kPlaceholder = 0xFFF2F2F2;
 
-// The rectangle round every pixel of `color`; empty when there is none.
-QRect boundsOf(const QImage &image, QRgb color)
+// The rectangle round every pixel of `color` (each channel within
+// `tolerance` of it); empty when there is none.
+QRect boundsOf(const QImage &image, QRgb color, int tolerance = 0)
 {
+    const auto close = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - qRed(color)) <= tolerance &&
+               std::abs(qGreen(pixel) - qGreen(color)) <= tolerance &&
+               std::abs(qBlue(pixel) - qBlue(color)) <= tolerance;
+    };
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == color)
+            if (close(image.pixel(x, y)))
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -74,6 +80,8 @@ public:
 private slots:
     void coversItsAnchor_data();
     void coversItsAnchor();
+    void eachImageFormatDrawn_data();
+    void eachImageFormatDrawn();
     void liesOverTheSelection();
     void showsInTheFrozenRows();
     void imagesNotDrawn_data();
@@ -199,6 +207,35 @@ void TestPicturePainter::coversItsAnchor()
     } else {
         QCOMPARE(found.size(), full.size());
     }
+}
+
+void TestPicturePainter::eachImageFormatDrawn_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("tolerance"); // a lossy format's colour drifts
+
+    QTest::newRow("PNG") << QByteArray("PNG") << 0;
+    QTest::newRow("JPEG") << QByteArray("JPEG") << 12;
+    QTest::newRow("GIF") << QByteArray("GIF") << 0;
+    QTest::newRow("BMP") << QByteArray("BMP") << 0;
+}
+
+// Every raster format a workbook carries is decoded, through the image
+// plugins where Qt reads it so (JPEG, GIF): each covers its anchor.
+void TestPicturePainter::eachImageFormatDrawn()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, tolerance);
+    const QByteArray image = format == "GIF" ? test::gifBytes(QSize(150, 90), kPicture)
+                                             : test::imageBytes(QSize(150, 90), kPicture, format.constData());
+    QVERIFY(!image.isEmpty());
+    const QByteArray package = test::workbookWithImage(image, {{2, 1}}, {});
+    Workbook book = readXlsx(package);
+    QCOMPARE(book.sheets.front().pictures.size(), size_t(1));
+    const PictureAnchor anchor = book.sheets.front().pictures.front().anchor;
+    show(std::move(book));
+    const QRect found = boundsOf(grid(), kPicture, tolerance);
+    QVERIFY2(near(found, expectedRect(anchor)), qPrintable(versus(found, expectedRect(anchor))));
 }
 
 void TestPicturePainter::liesOverTheSelection()
