@@ -1,5 +1,7 @@
 #include "demoinvoice.h"
 
+#include "demologo.h"
+
 #include <iterator>
 
 namespace wifv::samples {
@@ -32,6 +34,9 @@ InvoiceWorkbook demoInvoice(const std::string &fiscalCode, TotalRow total)
     invoice.lineCount = long(std::size(kLines));
     invoice.line = [](long i) { return kLines[i]; };
     invoice.total = total;
+    invoice.logo = demoLogoPng();
+    // On the invoice number, B22.
+    invoice.notes.push_back({21, 1, "Please quote this number with your payment.", "Vintra Accounting"});
     return invoice;
 }
 

@@ -261,6 +261,35 @@ void forEachCell(const InvoiceWorkbook &invoice, const std::function<void(const 
     out.finish();
 }
 
+namespace {
+
+// The logo in the title band's last column, near its right end (the column
+// is 103 pixels wide, the band 40 high), and the notes.
+void addLogoAndNotes(lxw_worksheet *sheet, const InvoiceWorkbook &invoice)
+{
+    if (invoice.captions && !invoice.logo.empty()) {
+        lxw_image_options options{};
+        options.x_offset = 4;
+        options.y_offset = 3;
+        options.description = const_cast<char *>("Logo");
+        const auto *bytes = reinterpret_cast<const unsigned char *>(invoice.logo.data());
+        if (const lxw_error error =
+                worksheet_insert_image_buffer_opt(sheet, 0, kPriceColumn, bytes, invoice.logo.size(), &options);
+            error != LXW_NO_ERROR)
+            throw std::runtime_error(std::string("cannot add the logo: ") + lxw_strerror(error));
+    }
+    for (const InvoiceWorkbook::Note &note : invoice.notes) {
+        lxw_comment_options options{};
+        options.author = const_cast<char *>(note.author.c_str());
+        if (const lxw_error error =
+                worksheet_write_comment_opt(sheet, note.row, note.column, note.text.c_str(), &options);
+            error != LXW_NO_ERROR)
+            throw std::runtime_error(std::string("cannot add a note: ") + lxw_strerror(error));
+    }
+}
+
+} // namespace
+
 void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
 {
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, invoice.sheetName.c_str());
@@ -314,6 +343,7 @@ void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
         worksheet_set_column(sheet, 1, 2, 24, nullptr);
         worksheet_set_column(sheet, 3, 4, 14, nullptr);
     }
+    addLogoAndNotes(sheet, invoice);
 }
 
 void writeInvoiceWorkbook(const std::string &path, const InvoiceWorkbook &invoice)

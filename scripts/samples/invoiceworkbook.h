@@ -100,6 +100,16 @@ struct InvoiceWorkbook {
     std::uint16_t frozenColumns = 0;
     // More cells, in any order; one on the position of a layout cell replaces it.
     std::vector<Cell> extraCells;
+    // With captions: a picture at the right end of the title band (the bytes
+    // of a PNG); none when empty.
+    std::string logo;
+    // Notes on cells, each with its author.
+    struct Note {
+        std::uint32_t row = 0;
+        std::uint16_t column = 0;
+        std::string text, author;
+    };
+    std::vector<Note> notes;
 };
 
 // Every cell of the workbook's sheet in row order, then column order.
