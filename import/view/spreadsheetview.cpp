@@ -351,8 +351,37 @@ void SpreadsheetView::applyGrowth(SheetGrid *grid, Qt::Orientation orientation, 
         sizeSections(grid->horizontalHeader(), geometry.columnSizes(), first, m_model.columnCount());
     spanMerges(grid, geometry, rows ? first - 1 : INT_MAX, rows ? INT_MAX : first - 1);
     m_applying = false;
-    if (grid == m_table)
+    if (grid == m_table) {
         placeFrozen();
+        keepWholeSelected(orientation, first);
+    }
+}
+
+void SpreadsheetView::keepWholeSelected(Qt::Orientation orientation, int first)
+{
+    // Whole rows or columns selected (by a header, Ctrl+Space or the
+    // corner) take in the rows or columns the grid grew by, which are past
+    // the used area and empty. A selection being dragged is the drag's.
+    QItemSelectionModel *selection = m_table->selectionModel();
+    const bool rows = orientation == Qt::Vertical;
+    const int end = rows ? m_model.rowCount() : m_model.columnCount();
+    if (!selection || first <= 0 || end <= first || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    QItemSelection grown;
+    bool changed = false;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        const bool whole =
+            rows ? range.top() == 0 && range.bottom() == first - 1 : range.left() == 0 && range.right() == first - 1;
+        changed = changed || whole;
+        if (!whole)
+            grown.append(range);
+        else if (rows)
+            grown.select(range.topLeft(), m_model.index(end - 1, range.right()));
+        else
+            grown.select(range.topLeft(), m_model.index(range.bottom(), end - 1));
+    }
+    if (changed)
+        selection->select(grown, QItemSelectionModel::ClearAndSelect);
 }
 
 bool SpreadsheetView::eventFilter(QObject *watched, QEvent *event)

@@ -63,6 +63,8 @@ private:
     void applyLayout(SheetGrid *grid);
     // Sizes the rows or columns a grid grew by, from `first` on.
     void applyGrowth(SheetGrid *grid, Qt::Orientation orientation, int first);
+    // Whole rows or columns selected reach the grid's new end.
+    void keepWholeSelected(Qt::Orientation orientation, int first);
     void scrollToOrigin();
     // Grows the grid to a screen past the sheet's used area.
     void reachUsedArea();

@@ -160,7 +160,8 @@ void TestSheetMouse::grownRowsTakeTheSheetsLayout()
 void TestSheetMouse::gestures_data()
 {
     // Each step: "click B2", "shift B2", "ctrl B2", "drag B2 D4", "row 3",
-    // "shift-row 5", "column C", "corner".
+    // "shift-row 5", "column C", "corner", "to-the-end" (both scroll bars
+    // to their ends, the grid growing).
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("current");
@@ -178,6 +179,14 @@ void TestSheetMouse::gestures_data()
     QTest::newRow("Shift on a row header") << QStringList{"row 3", "shift-row 5"} << QStringList{"3:5"} << "A5";
     QTest::newRow("a column header") << QStringList{"column C"} << QStringList{"C:C"} << "C1";
     QTest::newRow("the corner") << QStringList{"click B2", "corner"} << QStringList{"all"} << "B2";
+    // Whole rows and columns keep reaching the grid's end as it grows.
+    QTest::newRow("a column header, the grid grown")
+        << QStringList{"column C", "to-the-end"} << QStringList{"C:C"} << "C1";
+    QTest::newRow("row headers, the grid grown")
+        << QStringList{"row 3", "shift-row 5", "to-the-end"} << QStringList{"3:5"} << "A5";
+    QTest::newRow("the corner, the grid grown")
+        << QStringList{"click B2", "corner", "to-the-end"} << QStringList{"all"} << "B2";
+    QTest::newRow("a drag, the grid grown") << QStringList{"drag B2 D4", "to-the-end"} << QStringList{"B2:D4"} << "D4";
 }
 
 void TestSheetMouse::gestures()
@@ -223,6 +232,11 @@ void TestSheetMouse::gestures()
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                                      header->height() / 2));
+        } else if (what == u"to-the-end") {
+            const int rows = m_view->model().rowCount(), columns = m_view->model().columnCount();
+            for (QScrollBar *bar : {table->verticalScrollBar(), table->horizontalScrollBar()})
+                bar->setValue(bar->maximum());
+            QVERIFY(m_view->model().rowCount() > rows && m_view->model().columnCount() > columns);
         } else {
             QVERIFY(what == u"corner");
             auto *corner = table->findChild<QAbstractButton *>();
