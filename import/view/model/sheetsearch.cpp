@@ -78,6 +78,23 @@ bool holdsDigit(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// Whether a token of a number's section writes no digit of its own and
+// leaves the number as it is.
+bool writesNoDigit(const FormatToken &t)
+{
+    using K = FormatTokenKind;
+    switch (t.kind) {
+    case K::Literal:
+    case K::Quoted:
+    case K::Escaped: return !holdsDigit(t.text);
+    case K::Fill: return t.ch < u'0' || t.ch > u'9';
+    case K::Locale: return !holdsDigit(localeSymbol(t));
+    case K::Space:
+    case K::Color: return true;
+    default: return false;
+    }
+}
+
 // The decimal places of one section of a number format whose digits are
 // those of the number alone: '0' places before the point (which pad the
 // integer with zeros), any places after it. None when the section can show
@@ -92,37 +109,19 @@ std::optional<std::pair<int, int>> plainPlaces(const std::vector<FormatToken> &t
     bool point = false;
     for (size_t i = begin; i < end; ++i) {
         const FormatToken &t = tokens[i];
-        switch (t.kind) {
-        case K::Digit:
+        if (t.kind == K::Digit) {
             places += point ? 1 : 0;
             zeros += !point && t.ch == u'0' ? 1 : 0;
-            break;
-        case K::Point:
+        } else if (t.kind == K::Point) {
             if (point)
                 return std::nullopt;
             point = true;
-            break;
-        case K::Comma: // grouping between placeholders; anywhere else it scales
+        } else if (t.kind == K::Comma) {
+            // Grouping between placeholders; anywhere else it scales.
             if (point || i == begin || i + 1 >= end || tokens[i - 1].kind != K::Digit || tokens[i + 1].kind != K::Digit)
                 return std::nullopt;
-            break;
-        case K::Literal:
-        case K::Quoted:
-        case K::Escaped:
-            if (holdsDigit(t.text))
-                return std::nullopt;
-            break;
-        case K::Fill:
-            if (t.ch >= u'0' && t.ch <= u'9')
-                return std::nullopt;
-            break;
-        case K::Locale:
-            if (holdsDigit(localeSymbol(t)))
-                return std::nullopt;
-            break;
-        case K::Space:
-        case K::Color: break;
-        default: return std::nullopt;
+        } else if (!writesNoDigit(t)) {
+            return std::nullopt;
         }
     }
     if (zeros > 255 || places > 255)
