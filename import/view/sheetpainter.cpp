@@ -2,6 +2,7 @@
 
 #include "gradientpainter.h"
 #include "picturepainter.h"
+#include "wrappedtext.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
@@ -354,6 +355,8 @@ void SheetPainter::paintTexts()
         if (!layout.segments.empty())
             drawSegments(m_painter, layout.box, layout.flags, layout.segments,
                          QFontMetrics(m_look.font(run.font), m_view.viewport()));
+        else if (layout.flags & Qt::TextWordWrap)
+            WrappedText(layout.text, m_look.font(run.font), m_view.viewport(), layout).draw(m_painter);
         else
             m_painter.drawText(layout.box, layout.flags, layout.text);
     }

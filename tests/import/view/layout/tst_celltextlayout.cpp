@@ -148,9 +148,9 @@ void TestCellTextLayout::layout_data()
     QTest::newRow("justified text wraps")
         << twentyFive << text << false << justify << bottom << false << 0 << false << "..@.." << cell << box
         << (down | Qt::TextWordWrap | Qt::AlignJustify) << twentyFive << "";
-    QTest::newRow("distributed text wraps centred")
+    QTest::newRow("distributed text wraps justified")
         << twentyFive << text << false << distributed << middle << false << 0 << false << "..@.." << cell << box
-        << (Qt::AlignVCenter | Qt::TextWordWrap | Qt::AlignHCenter) << twentyFive << "";
+        << (Qt::AlignVCenter | Qt::TextWordWrap | Qt::AlignJustify) << twentyFive << "";
     QTest::newRow("fill repeats the text whole")
         << "ab" << text << false << fill << bottom << false << 0 << false << "..@.." << cell << box
         << (down | line | Qt::AlignLeft) << "abababab"
