@@ -1,6 +1,8 @@
 #include "sheetpainter.h"
 
+#include "gradientpainter.h"
 #include "picturepainter.h"
+#include "wrappedtext.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
@@ -196,6 +198,16 @@ std::optional<Argb> SheetPainter::fillOf(const CellStyle &style) const
     return style.fill < m_book.fills.size() ? m_book.fills[style.fill].color : std::nullopt;
 }
 
+// A gradient fill painted over rect (a cell or a merged area as one); false
+// when the style's fill is no gradient.
+bool SheetPainter::paintGradientFill(const CellStyle &style, const QRect &rect)
+{
+    if (style.fill >= m_book.fills.size() || !m_book.fills[style.fill].gradient)
+        return false;
+    paintGradient(m_painter, rect, *m_book.fills[style.fill].gradient, m_area.rect);
+    return true;
+}
+
 // Lays out the text of the cell at (row, column) in rect; cells lets it look
 // at the neighbours a text may run over.
 void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::uint32_t column, const Cell &cell,
@@ -308,15 +320,21 @@ void SheetPainter::paintFills()
             if (!m_merges.empty() && m_geometry.mergeAt(row.index, column.index))
                 continue;
             const auto cell = cells.cell(column.index);
-            if (const auto fill = fillOf(m_look.style(cell, row.index, column.index)))
-                m_painter.fillRect(QRect(column.position, row.position, column.size, row.size),
-                                   QColor::fromRgba(*fill));
+            const CellStyle &style = m_look.style(cell, row.index, column.index);
+            const QRect rect(column.position, row.position, column.size, row.size);
+            if (paintGradientFill(style, rect))
+                continue;
+            if (const auto fill = fillOf(style))
+                m_painter.fillRect(rect, QColor::fromRgba(*fill));
         }
     }
     for (const auto &[firstRow, firstColumn] : m_merges) {
         const QRect rect = mergeRect(*m_geometry.mergeAt(firstRow, firstColumn));
         const auto cell = m_sheet.cell(firstRow, firstColumn);
-        if (const auto fill = fillOf(m_look.style(cell, firstRow, firstColumn)))
+        const CellStyle &style = m_look.style(cell, firstRow, firstColumn);
+        if (paintGradientFill(style, rect))
+            continue;
+        if (const auto fill = fillOf(style))
             m_painter.fillRect(rect, QColor::fromRgba(*fill));
         else
             m_painter.fillRect(rect.adjusted(0, 0, -1, -1), QColor::fromRgba(kPaper));
@@ -337,6 +355,8 @@ void SheetPainter::paintTexts()
         if (!layout.segments.empty())
             drawSegments(m_painter, layout.box, layout.flags, layout.segments,
                          QFontMetrics(m_look.font(run.font), m_view.viewport()));
+        else if (layout.flags & Qt::TextWordWrap)
+            WrappedText(layout.text, m_look.font(run.font), m_view.viewport(), layout).draw(m_painter);
         else
             m_painter.drawText(layout.box, layout.flags, layout.text);
     }

@@ -79,6 +79,7 @@ private:
     // The mark of a cell: the one place the invoice marks are read.
     CellMarks::Mark markAt(std::uint32_t row, std::uint32_t column) const;
     std::optional<Argb> fillOf(const CellStyle &style) const;
+    bool paintGradientFill(const CellStyle &style, const QRect &rect);
     QRect columnRect(std::uint32_t column, int top, int height) const;
     QRect mergeRect(const CellRange &merge) const;
 

@@ -26,10 +26,32 @@ struct FontStyle {
     std::uint8_t family = 0;
 };
 
+// A colour of a gradient at a place along it: 0 its start, 1 its end.
+struct GradientStop {
+    double position = 0;
+    Argb color = 0xFF000000;
+};
+
+// A fill whose colour changes over the cell (or the merged area) by its stops.
+struct GradientFill {
+    enum class Kind : std::uint8_t { Linear, Path };
+    Kind kind = Kind::Linear;
+    // Linear: the direction in degrees, clockwise from left to right (90:
+    // top to bottom).
+    double degree = 0;
+    // Path: the rectangle the first stop's colour covers, as fractions of
+    // the cell's width (left, right) and height (top, bottom) from its
+    // top-left corner; the colours run from it out to the cell's edges.
+    double left = 0, right = 0, top = 0, bottom = 0;
+    std::vector<GradientStop> stops; // ordered by position, at least two
+};
+
 struct FillStyle {
     // The colour the cell is painted with: a solid fill's foreground colour;
     // other patterns show as their foreground colour too. None: no fill.
     std::optional<Argb> color;
+    // A gradient, painted instead of the colour.
+    std::optional<GradientFill> gradient;
 };
 
 enum class LineStyle : std::uint8_t {

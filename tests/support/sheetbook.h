@@ -30,7 +30,7 @@ struct Book {
     }
     std::uint16_t fill(Argb color)
     {
-        book.fills.push_back({color});
+        book.fills.push_back({color, std::nullopt});
         CellStyle s;
         s.fill = std::uint16_t(book.fills.size() - 1);
         return style(s);

@@ -21,9 +21,9 @@ Qt::Alignment qtAlignment(HorizontalAlignment horizontal, Qt::Alignment otherwis
     switch (horizontal) {
     case HorizontalAlignment::Left: return Qt::AlignLeft;
     case HorizontalAlignment::Right: return Qt::AlignRight;
-    case HorizontalAlignment::Center:
-    case HorizontalAlignment::Distributed: return Qt::AlignHCenter;
-    case HorizontalAlignment::Justify: return Qt::AlignJustify;
+    case HorizontalAlignment::Center: return Qt::AlignHCenter;
+    case HorizontalAlignment::Justify:
+    case HorizontalAlignment::Distributed: return Qt::AlignJustify;
     default: return otherwise;
     }
 }
@@ -44,9 +44,11 @@ HorizontalAlignment resolvedHorizontal(HorizontalAlignment horizontal, CellKind 
 int verticalFlags(VerticalAlignment vertical)
 {
     switch (vertical) {
-    case VerticalAlignment::Top: return Qt::AlignTop;
+    // Justified lines spread down from the top; a single distributed line
+    // is centred.
+    case VerticalAlignment::Top:
+    case VerticalAlignment::Justify: return Qt::AlignTop;
     case VerticalAlignment::Center:
-    case VerticalAlignment::Justify:
     case VerticalAlignment::Distributed: return Qt::AlignVCenter;
     case VerticalAlignment::Bottom: return Qt::AlignBottom;
     }
@@ -184,13 +186,19 @@ std::optional<CellTextLayout> layOutCellText(const CellText &cell, const TextWid
     const int indent = cell.style.indent * cell.indentStep;
     if (horizontal == HorizontalAlignment::Left)
         layout.box.setLeft(layout.box.left() + indent);
-    if (horizontal == HorizontalAlignment::Right)
+    if (horizontal == HorizontalAlignment::Right || horizontal == HorizontalAlignment::Distributed)
         layout.box.setRight(layout.box.right() - indent);
+    if (horizontal == HorizontalAlignment::Distributed)
+        layout.box.setLeft(layout.box.left() + indent);
     layout.clip = cell.rect;
-    const bool wraps =
-        cell.style.wrap || horizontal == HorizontalAlignment::Justify || horizontal == HorizontalAlignment::Distributed;
+    const bool spreadDown =
+        cell.style.vertical == VerticalAlignment::Justify || cell.style.vertical == VerticalAlignment::Distributed;
+    const bool wraps = cell.style.wrap || spreadDown || horizontal == HorizontalAlignment::Justify ||
+                       horizontal == HorizontalAlignment::Distributed;
     if (wraps) {
         layout.flags |= Qt::TextWordWrap | qtAlignment(horizontal, Qt::AlignLeft);
+        layout.distributed = horizontal == HorizontalAlignment::Distributed;
+        layout.spreadDown = spreadDown;
     } else if (horizontal == HorizontalAlignment::Fill) {
         // The text repeated as often as it fits whole in the cell.
         layout.text = repeatedToFit(layout.text, layout.box.width(), widths, 1);

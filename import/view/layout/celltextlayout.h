@@ -95,6 +95,12 @@ struct CellTextLayout {
     std::vector<DisplaySegment> segments;
     // The columns whose right grid line the text runs over.
     std::vector<std::uint32_t> openRight;
+    // A wrapped text's last line (or only line) spread over the box as well
+    // as the others (distributed).
+    bool distributed = false;
+    // A wrapped text's lines spread from the box's top to its bottom
+    // (vertically justified or distributed).
+    bool spreadDown = false;
 };
 
 // Lays out a cell's text as a spreadsheet program does: aligned by its

@@ -2,6 +2,7 @@
 
 #include "numberformat.h"
 #include "workbook.h"
+#include "xlsxgradient.h"
 #include "xlsxvalues.h"
 #include "xlsxxml.h"
 
@@ -139,6 +140,7 @@ struct RawFill {
     std::string_view pattern = "none"; // one of kPatterns' names
     bool fgGiven = false;
     ColorRef fg;
+    std::optional<GradientReader> gradient; // a gradientFill instead of a pattern
 };
 
 struct RawBorder {
@@ -314,13 +316,15 @@ private:
         return indexes;
     }
 
-    // A fill's colour: a solid fill's foreground (black, the system's
-    // foreground, when it names none); other patterns show as their
-    // foreground colour when they give one. The gray125 pattern every
-    // workbook lists as its second fill gives none.
+    // A fill's colour: a gradient's stops; a solid fill's foreground
+    // (black, the system's foreground, when it names none); other patterns
+    // show as their foreground colour when they give one. The gray125
+    // pattern every workbook lists as its second fill gives none.
     static FillStyle fillStyle(const RawFill &f, const Palette &palette)
     {
         FillStyle style;
+        if (f.gradient)
+            return f.gradient->resolve(palette).value_or(style);
         if (f.pattern == "none")
             return style;
         const auto color = palette.resolve(f.fg);
@@ -387,6 +391,10 @@ private:
         RawFill &f = m_fills.back();
         if (m_depth == 4 && name == "patternFill")
             f.pattern = patternName(attribute(a, "patternType"));
+        else if (m_depth == 4 && name == "gradientFill")
+            f.gradient.emplace().begin(a);
+        else if (m_depth > 4 && f.gradient)
+            f.gradient->child(name, a, m_depth - 4);
         else if (m_depth == 5 && name == "fgColor") {
             f.fgGiven = true;
             f.fg = parseColor(a);

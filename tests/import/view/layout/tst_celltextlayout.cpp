@@ -68,6 +68,8 @@ class TestCellTextLayout : public QObject {
 private slots:
     void layout_data();
     void layout();
+    void spreads_data();
+    void spreads();
     void nothingToDraw_data();
     void nothingToDraw();
     void fittedNumber_data();
@@ -148,9 +150,21 @@ void TestCellTextLayout::layout_data()
     QTest::newRow("justified text wraps")
         << twentyFive << text << false << justify << bottom << false << 0 << false << "..@.." << cell << box
         << (down | Qt::TextWordWrap | Qt::AlignJustify) << twentyFive << "";
-    QTest::newRow("distributed text wraps centred")
+    QTest::newRow("distributed text wraps justified")
         << twentyFive << text << false << distributed << middle << false << 0 << false << "..@.." << cell << box
-        << (Qt::AlignVCenter | Qt::TextWordWrap | Qt::AlignHCenter) << twentyFive << "";
+        << (Qt::AlignVCenter | Qt::TextWordWrap | Qt::AlignJustify) << twentyFive << "";
+    QTest::newRow("distributed text indented on both sides")
+        << twentyFive << text << false << distributed << bottom << false << 1 << false << "..@.." << cell
+        << boxOf(112, 136) << (down | Qt::TextWordWrap | Qt::AlignJustify) << twentyFive << "";
+    QTest::newRow("justified text takes no indent")
+        << twentyFive << text << false << justify << bottom << false << 2 << false << "..@.." << cell << box
+        << (down | Qt::TextWordWrap | Qt::AlignJustify) << twentyFive << "";
+    QTest::newRow("vertically justified text wraps from the top")
+        << twentyFive << text << false << general << int(VerticalAlignment::Justify) << false << 0 << false << "..@.."
+        << cell << box << (Qt::AlignTop | Qt::TextWordWrap | Qt::AlignLeft) << twentyFive << "";
+    QTest::newRow("vertically distributed text wraps centred")
+        << twentyFive << text << false << general << int(VerticalAlignment::Distributed) << false << 0 << false
+        << "..@.." << cell << box << (Qt::AlignVCenter | Qt::TextWordWrap | Qt::AlignLeft) << twentyFive << "";
     QTest::newRow("fill repeats the text whole")
         << "ab" << text << false << fill << bottom << false << 0 << false << "..@.." << cell << box
         << (down | line | Qt::AlignLeft) << "abababab"
@@ -218,6 +232,41 @@ void TestCellTextLayout::layout()
     QFETCH(QString, openRight);
     QCOMPARE(layout->openRight, columnList(openRight));
     QVERIFY(layout->segments.empty());
+}
+
+void TestCellTextLayout::spreads_data()
+{
+    QTest::addColumn<int>("horizontal"); // HorizontalAlignment
+    QTest::addColumn<int>("vertical");   // VerticalAlignment
+    QTest::addColumn<bool>("distributed");
+    QTest::addColumn<bool>("spreadDown");
+    const int top = int(VerticalAlignment::Top);
+    QTest::newRow("wrapped left") << int(HorizontalAlignment::Left) << top << false << false;
+    QTest::newRow("justified") << int(HorizontalAlignment::Justify) << top << false << false;
+    QTest::newRow("distributed") << int(HorizontalAlignment::Distributed) << top << true << false;
+    QTest::newRow("vertically justified")
+        << int(HorizontalAlignment::Left) << int(VerticalAlignment::Justify) << false << true;
+    QTest::newRow("distributed both ways")
+        << int(HorizontalAlignment::Distributed) << int(VerticalAlignment::Distributed) << true << true;
+}
+
+void TestCellTextLayout::spreads()
+{
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    DisplayText shown;
+    shown.text = QStringLiteral("aa bb cc dd ee ff");
+    shown.segments = {{DisplaySegment::Kind::Text, shown.text}};
+    CellStyle style;
+    style.horizontal = HorizontalAlignment(horizontal);
+    style.vertical = VerticalAlignment(vertical);
+    style.wrap = true;
+    const CellText cell{shown, CellKind::Text, style, 10, columnsRect(0, 0), false, 0, NumberFit{}};
+    const auto layout = layOutCellText(cell, FixedWidths(), RowOfColumns(QStringLiteral("@..")));
+    QVERIFY(layout);
+    QVERIFY(layout->flags & Qt::TextWordWrap);
+    QTEST(layout->distributed, "distributed");
+    QTEST(layout->spreadDown, "spreadDown");
 }
 
 void TestCellTextLayout::nothingToDraw_data()
