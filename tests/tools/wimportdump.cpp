@@ -183,7 +183,7 @@ QString kindOf(LinkKind kind)
 // "B2", or "B2:D4" for a range.
 QString rangeOf(const CellRange &range)
 {
-    const QString first = columnLetters(range.firstColumn) + QString::number(range.firstRow + 1);
+    QString first = columnLetters(range.firstColumn) + QString::number(range.firstRow + 1);
     if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)
         return first;
     return first + u':' + columnLetters(range.lastColumn) + QString::number(range.lastRow + 1);
