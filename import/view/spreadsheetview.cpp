@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "findbar.h"
+#include "linkopener.h"
 #include "selectionfigures.h"
 #include "workbookfile.h"
 #include "xlsxreader.h"
@@ -71,6 +72,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     connectGrowth();
     m_gridViewport = m_table->viewport();
     m_gridViewport->installEventFilter(this);
+    new LinkOpener(*this); // Ctrl + click on a link opens it
     showTabs();
     applyLayout();
 }

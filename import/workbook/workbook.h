@@ -3,6 +3,7 @@
 #include "cellstyle.h"
 #include "drawing.h"
 #include "formulatable.h"
+#include "hyperlinks.h"
 #include "notes.h"
 #include "numberformat.h"
 #include "richtext.h"
@@ -68,6 +69,8 @@ public:
     Notes notes;
     // The pictures its drawing shows over the cells, in the file's order.
     std::vector<Picture> pictures;
+    // The links on its cells.
+    Hyperlinks hyperlinks;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;

@@ -1,6 +1,7 @@
 // Whole files in: a workbook or one of the reader's own errors out. Every
 // cell near the top of every sheet is then turned into its text, every
-// formula's text is read, and every picture's anchor and image looked at.
+// formula's text is read, every picture's anchor and image looked at, and
+// where every link leads worked out.
 #include "celltext.h"
 #include "errors.h"
 #include "xlsxreader.h"
@@ -8,6 +9,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// Every link of sheet `index` lies on the sheet, its corners in order, and
+// is found on its first cell; where it leads is worked out.
+void checkLinks(const wifv::Workbook &book, size_t index)
+{
+    const wifv::Hyperlinks &links = book.sheets[index].hyperlinks;
+    for (const wifv::Hyperlink &link : links.all()) {
+        const wifv::CellRange &r = link.range;
+        if (r.firstRow > r.lastRow || r.firstColumn > r.lastColumn || r.lastRow >= wifv::kSheetRows ||
+            r.lastColumn >= wifv::kSheetColumns || !links.at(r.firstRow, r.firstColumn))
+            std::abort();
+        (void)wifv::linkKind(link);
+        (void)wifv::linkPlace(book, int(index), link.location);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
@@ -19,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     try {
         const wifv::Workbook book = wifv::readXlsx(bytes, limits);
         const wifv::RegionalSettings regional;
-        for (const wifv::Sheet &sheet : book.sheets) {
+        for (size_t i = 0; i < book.sheets.size(); ++i) {
+            const wifv::Sheet &sheet = book.sheets[i];
             const std::uint32_t rows = std::min(sheet.rowCount(), 64u), columns = std::min(sheet.columnCount(), 64u);
             for (std::uint32_t r = 0; r < rows; ++r) {
                 const wifv::Sheet::Row row = sheet.row(r);
@@ -39,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
                 if (f.text >= book.strings.size() || book.strings.utf8(f.text).empty())
                     std::abort();
             });
+            checkLinks(book, i);
         }
         for (const wifv::DefinedName &name : book.names)
             if (name.sheet < -1 || name.sheet >= int(book.sheets.size()))

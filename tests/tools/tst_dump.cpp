@@ -182,6 +182,18 @@ void TestDump::initTestCase()
                          "<c r=\"E1\"><f t=\"shared\" ref=\"E1:E2\" si=\"0\">A1*10</f><v>1</v></c></row>"
                          "<row r=\"2\"><c r=\"E2\"><f t=\"shared\" si=\"0\"/><v>1</v></c></row></sheetData>");
                  }));
+    // Links of each kind; a place over a range.
+    write(QStringLiteral("links.xlsx"),
+          derive(buildWorkbook([](lxw_workbook *wb) {
+                     lxw_worksheet *ws = workbook_add_worksheet(wb, "Legaturi");
+                     worksheet_write_url_opt(ws, 0, 0, "https://furnizor.example/f", nullptr, "Site", "Factura");
+                     worksheet_write_url(ws, 1, 0, "mailto:plati@furnizor.example", nullptr);
+                     worksheet_write_url(ws, 2, 0, "external:c:\\temp\\plata.exe", nullptr);
+                 }),
+                 [](QMap<QString, QByteArray> &parts) {
+                     parts["xl/worksheets/sheet1.xml"].replace(
+                         "</hyperlinks>", "<hyperlink ref=\"B4:C5\" location=\"Legaturi!A1\"/></hyperlinks>");
+                 }));
     write(kOddName, "not a workbook\n");
     write(QStringLiteral("lsan.supp"), "leak:__argz_add_sep\n");
     // Two cells at opposite corners of the sheet: the dump visits the cells
@@ -314,6 +326,21 @@ void TestDump::output_data()
         "CELL\tXFD1048576\ts\tdreapta jos\tGeneral\tother\tdreapta jos\tdreapta jos",
     };
     QTest::newRow("cells at opposite corners of the sheet") << QStringList{"corners.xlsx"} << corners << corners;
+    const QStringList links{
+        "FILE\tlinks.xlsx",
+        "LOAD\tok\tms",
+        "BOOK\t0\t0\t1",
+        "SHEET\t0\tLegaturi\t1\t0\t3",
+        "CELL\tA1\ts\tSite\tGeneral\tother\tSite\tSite",
+        // The writer shows a mail address without its "mailto:".
+        "CELL\tA2\ts\tplati@furnizor.example\tGeneral\tother\tplati@furnizor.example\tplati@furnizor.example",
+        "CELL\tA3\ts\tc:\\\\temp\\\\plata.exe\tGeneral\tother\tc:\\\\temp\\\\plata.exe\tc:\\\\temp\\\\plata.exe",
+        "LINK\tA1\tweb\thttps://furnizor.example/f\t\tFactura",
+        "LINK\tA2\tmail\tmailto:plati@furnizor.example\t\t",
+        "LINK\tA3\tunsafe\tfile:///c:\\\\temp\\\\plata.exe\t\t",
+        "LINK\tB4:C5\tplace\tLegaturi!A1\t\t",
+    };
+    QTest::newRow("links after the cells") << QStringList{"links.xlsx"} << links << links;
 }
 
 void TestDump::output()

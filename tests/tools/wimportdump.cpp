@@ -11,6 +11,7 @@
 //   SHEET <index> <name> <active 1|0> <chart sheet 1|0> <cells with a value>
 //   CELL  <reference> <kind> <value> <number format> <date|time|other> <text> <shown>
 //   NOTE  <reference> <author> <always shown 1|0> <text>   (after the sheet's cells)
+//   LINK  <reference or range> <web|mail|place|unsafe> <address> <display> <tip>   (after the notes)
 //
 // Kind is s, n, b or e for a text, number, logical or error value, and f:none,
 // f:s, f:n, f:b or f:e for a formula by its cached result. Value is the text
@@ -168,6 +169,26 @@ QString classOf(FormatClass format)
     return QStringLiteral("other");
 }
 
+QString kindOf(LinkKind kind)
+{
+    switch (kind) {
+    case LinkKind::Web: return QStringLiteral("web");
+    case LinkKind::Mail: return QStringLiteral("mail");
+    case LinkKind::Place: return QStringLiteral("place");
+    case LinkKind::Unsafe: break;
+    }
+    return QStringLiteral("unsafe");
+}
+
+// "B2", or "B2:D4" for a range.
+QString rangeOf(const CellRange &range)
+{
+    QString first = columnLetters(range.firstColumn) + QString::number(range.firstRow + 1);
+    if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)
+        return first;
+    return first + u':' + columnLetters(range.lastColumn) + QString::number(range.lastRow + 1);
+}
+
 struct Placed {
     std::uint32_t row, column;
     Cell cell;
@@ -222,6 +243,9 @@ void dump(Output &out, const QString &path, const Options &options, const Displa
         for (const Note &note : sheet.notes.all())
             out.line({QStringLiteral("NOTE"), columnLetters(note.column) + QString::number(note.row + 1),
                       escaped(note.author), QString::number(note.shown ? 1 : 0), escaped(note.text)});
+        for (const Hyperlink &link : sheet.hyperlinks.all())
+            out.line({QStringLiteral("LINK"), rangeOf(link.range), kindOf(linkKind(link)), escaped(linkAddress(link)),
+                      escaped(link.display), escaped(link.tooltip)});
     }
 }
 

@@ -57,6 +57,21 @@ public:
     Mark at(std::uint32_t, std::uint32_t) const override { return Mark::None; }
 };
 
+// What a link's tip tells: the file's own tip for it, the address or place
+// it leads to, and what Ctrl + click does with it.
+QString linkTip(const Hyperlink &link)
+{
+    QString tip = link.tooltip.isEmpty() ? QString() : link.tooltip + u'\n';
+    tip += QStringLiteral("Legatura: ") + linkAddress(link) + u'\n';
+    switch (linkKind(link)) {
+    case LinkKind::Web:
+    case LinkKind::Mail: return tip + QStringLiteral("Ctrl + clic o deschide");
+    case LinkKind::Place: return tip + QStringLiteral("Ctrl + clic duce acolo");
+    case LinkKind::Unsafe: break;
+    }
+    return tip + QStringLiteral("Nu se deschide din program");
+}
+
 } // namespace
 
 // A step of the history on the undo stack: pushing it makes the edit.
@@ -197,6 +212,9 @@ int WorkbookModel::columnCount(const QModelIndex &parent) const
 QString WorkbookModel::toolTip(std::uint32_t row, std::uint32_t column) const
 {
     QString value = valueTip(row, column);
+    // A link's tip follows the value's.
+    if (const Hyperlink *link = activeSheet()->hyperlinks.at(row, column))
+        value = value.isEmpty() ? linkTip(*link) : value + QStringLiteral("\n\n") + linkTip(*link);
     const Note *note = activeSheet()->notes.at(row, column);
     if (!note)
         return value;

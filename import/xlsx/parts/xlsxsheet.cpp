@@ -2,6 +2,7 @@
 
 #include "workbook.h"
 #include "xlsxformulas.h"
+#include "xlsxhyperlinks.h"
 #include "xlsxrichtext.h"
 #include "xlsxsheetlayout.h"
 #include "xlsxstyles.h"
@@ -111,6 +112,7 @@ public:
         m_formulas.finish();
         m_sheet.finish();
         m_layout.finish();
+        m_links.finish(package, m_part, m_sheet);
         m_budget.cellsRead(m_sheet.cellCount());
         return m_drawing;
     }
@@ -152,6 +154,8 @@ public:
         } else if (name == "drawing") {
             const char *id = attribute(a, "id", true);
             m_drawing = QString::fromUtf8(id ? id : "");
+        } else if (name == "hyperlink") {
+            m_links.start(a);
         } else {
             m_layout.start(name, a);
         }
@@ -418,6 +422,7 @@ private:
     QString m_part;
     SheetLayoutReader m_layout;
     RunReader m_runs; // of the inline string being read
+    HyperlinkReader m_links;
 
     std::uint32_t m_row = 0;
     bool m_rowSeen = false;

@@ -64,6 +64,8 @@ private slots:
     void formulasFollowTheirCells();
     void toolTips_data();
     void toolTips();
+    void linkTips_data();
+    void linkTips();
     void loadAndClearEmptyTheHistory();
     void history_data();
     void history();
@@ -444,6 +446,53 @@ void TestWorkbookModel::toolTips()
     formula.number = 0;
     b.sheet().set(5, 0, formula);
     b.put(6, 0, b.format(QStringLiteral("0.00")));
+    m_model->setRegionalSettings(romanian());
+    m_model->setWorkbook(std::move(b.book));
+    const auto [row, column] = at(reference);
+    QCOMPARE(m_model->index(row, column).data(Qt::ToolTipRole).toString(), tip);
+}
+
+void TestWorkbookModel::linkTips_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("tip");
+    const QString web = QStringLiteral("Factura online\nLegatura: https://furnizor.example/f?id=7#sus\n"
+                                       "Ctrl + clic o deschide");
+    QTest::newRow("a web link after the cell's value")
+        << "A1"
+        << "Tip: text\nValoare: \"Site\"\nFormat: General\nImporta trimite: \"Site\"\n\n" + web;
+    QTest::newRow("a mail link on an empty cell") << "A2"
+                                                  << "Legatura: mailto:contabil@furnizor.example\n"
+                                                     "Ctrl + clic o deschide";
+    QTest::newRow("a place, inside the range it covers") << "C4"
+                                                         << "Legatura: 'My sheet'!B5\nCtrl + clic duce acolo";
+    QTest::newRow("a file, which is never opened") << "A5"
+                                                   << "Legatura: file:///c:/temp/plata.exe\n"
+                                                      "Nu se deschide din program";
+    QTest::newRow("a link, then the note") << "A6"
+                                           << "Legatura: Sheet2!A1\nCtrl + clic duce acolo\n\nIon:\nde verificat";
+    QTest::newRow("next to the links") << "D4"
+                                       << "";
+}
+
+void TestWorkbookModel::linkTips()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, tip);
+    Book b;
+    b.text(0, 0, QStringLiteral("Site"));
+    auto link = [](CellRange range, const char *target, const char *location, const char *tooltip = "") {
+        return Hyperlink{range, QString::fromUtf8(target), QString::fromUtf8(location), {}, QString::fromUtf8(tooltip)};
+    };
+    b.sheet().hyperlinks.assign(
+        {link({0, 0, 0, 0}, "https://furnizor.example/f?id=7", "sus", "Factura online"),
+         link({1, 0, 1, 0}, "mailto:contabil@furnizor.example", ""), link({2, 1, 3, 2}, "", "'My sheet'!B5"),
+         link({4, 0, 4, 0}, "file:///c:/temp/plata.exe", ""), link({5, 0, 5, 0}, "", "Sheet2!A1")});
+    Note note;
+    note.row = 5;
+    note.author = QStringLiteral("Ion");
+    note.text = QStringLiteral("de verificat");
+    b.sheet().notes.assign({note});
     m_model->setRegionalSettings(romanian());
     m_model->setWorkbook(std::move(b.book));
     const auto [row, column] = at(reference);
