@@ -193,7 +193,7 @@ void paintDrawing(QPainter &painter, const SheetLook &look, const QTableView &vi
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QFont font = look.font(look.model().workbook().normalFont);
+    const QFont &font = look.font(look.model().workbook().normalFont);
     for (const Placed &object : placed) {
         if (object.kind == 0)
             paintPicture(painter, view, *static_cast<const Picture *>(object.object), object.box.toRect());

@@ -267,48 +267,65 @@ void ShapeParser::startShapeProperty(std::string_view name, Attributes a)
         const char *preset = attribute(a, "prst");
         m_shape.geometry = geometryOf(preset ? preset : "");
     } else if (name == "gd" && within("prstGeom")) {
-        // The corner of a rounded rectangle: "val N", N in thousandths of a
-        // percent of the shorter side.
-        const char *formula = attribute(a, "fmla");
-        const std::string_view text = formula ? formula : "";
-        const char *which = attribute(a, "name");
-        if (which && std::string_view(which) == "adj" && text.substr(0, 4) == "val ") {
-            const auto value = parseNumber(text.substr(4));
-            if (value)
-                m_shape.corner = std::clamp(*value / 100000, 0.0, 0.5);
-        }
+        readAdjust(a);
     } else if (name == "ln") {
         m_widthSet = attribute(a, "w") != nullptr;
         m_shape.outline.width = std::max<std::int64_t>(0, length(a, "w", m_shape.outline.width));
     } else if (name == "noFill" || name == "solidFill" || name == "gradFill" || name == "pattFill" ||
                name == "blipFill") {
-        if (m_path.back() == "ln") {
-            m_lineSet = true;
-            if (name == "noFill")
-                m_shape.outline.color.reset();
-        } else if (m_path.back() == "spPr") {
-            m_fillSet = true;
-            if (name == "noFill")
-                m_shape.fill.reset();
-        }
+        startFill(name);
     } else if (name == "headEnd" || name == "tailEnd") {
         (name == "headEnd" ? m_shape.outline.head : m_shape.outline.tail) = lineEndOf(a);
     }
+}
+
+// The corner of a rounded rectangle: "val N", N in thousandths of a percent
+// of the shorter side.
+void ShapeParser::readAdjust(Attributes a)
+{
+    const char *formula = attribute(a, "fmla");
+    const std::string_view text = formula ? formula : "";
+    const char *which = attribute(a, "name");
+    if (!which || std::string_view(which) != "adj" || text.substr(0, 4) != "val ")
+        return;
+    if (const auto value = parseNumber(text.substr(4)))
+        m_shape.corner = std::clamp(*value / 100000, 0.0, 0.5);
+}
+
+// A fill of the shape or of its outline: set, so the style's is not taken;
+// none when it is noFill.
+void ShapeParser::startFill(std::string_view name)
+{
+    if (m_path.back() == "ln") {
+        m_lineSet = true;
+        if (name == "noFill")
+            m_shape.outline.color.reset();
+    } else if (m_path.back() == "spPr") {
+        m_fillSet = true;
+        if (name == "noFill")
+            m_shape.fill.reset();
+    }
+}
+
+void ShapeParser::readBodyProperties(Attributes a)
+{
+    ShapeText &body = m_shape.text;
+    body.left = std::max<std::int64_t>(0, length(a, "lIns", body.left));
+    body.top = std::max<std::int64_t>(0, length(a, "tIns", body.top));
+    body.right = std::max<std::int64_t>(0, length(a, "rIns", body.right));
+    body.bottom = std::max<std::int64_t>(0, length(a, "bIns", body.bottom));
+    const char *anchor = attribute(a, "anchor");
+    const std::string_view where = anchor ? anchor : "t";
+    body.anchor = where == "ctr" ? ShapeAnchor::Middle : where == "b" ? ShapeAnchor::Bottom : ShapeAnchor::Top;
+    const char *wrap = attribute(a, "wrap");
+    body.wrap = !(wrap && std::string_view(wrap) == "none");
 }
 
 void ShapeParser::startBody(std::string_view name, Attributes a)
 {
     ShapeText &body = m_shape.text;
     if (name == "bodyPr") {
-        body.left = std::max<std::int64_t>(0, length(a, "lIns", body.left));
-        body.top = std::max<std::int64_t>(0, length(a, "tIns", body.top));
-        body.right = std::max<std::int64_t>(0, length(a, "rIns", body.right));
-        body.bottom = std::max<std::int64_t>(0, length(a, "bIns", body.bottom));
-        const char *anchor = attribute(a, "anchor");
-        const std::string_view where = anchor ? anchor : "t";
-        body.anchor = where == "ctr" ? ShapeAnchor::Middle : where == "b" ? ShapeAnchor::Bottom : ShapeAnchor::Top;
-        const char *wrap = attribute(a, "wrap");
-        body.wrap = !(wrap && std::string_view(wrap) == "none");
+        readBodyProperties(a);
     } else if (name == "p") {
         body.paragraphs.emplace_back();
     } else if (name == "pPr" && !body.paragraphs.empty()) {

@@ -54,6 +54,9 @@ private:
     void startBody(std::string_view name, Attributes a);
     void startRunProperties(Attributes a);
     void startShapeProperty(std::string_view name, Attributes a);
+    void readAdjust(Attributes a);
+    void startFill(std::string_view name);
+    void readBodyProperties(Attributes a);
 
     const ThemeColors &m_theme;
     Shape m_shape;
