@@ -1,6 +1,7 @@
 #include "picturepainter.h"
 
 #include "picturecache.h"
+#include "shapepainter.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
@@ -146,18 +147,60 @@ QRect pictureRect(const PictureAnchor &anchor, const QTableView &view, const She
             QSize(GridPlaces::near(places.pixelsX(anchor.width)), GridPlaces::near(places.pixelsY(anchor.height)))};
 }
 
-void paintPictures(QPainter &painter, const SheetLook &look, const QTableView &view, const QRect &area)
+QRectF objectRect(const PictureAnchor &anchor, const DrawingFrame &frame, const QTableView &view,
+                  const SheetGeometry &geometry)
+{
+    const QRect rect = pictureRect(anchor, view, geometry);
+    if (frame == DrawingFrame{})
+        return rect;
+    // The share of the anchor's rectangle, kept within the same far bounds.
+    auto near = [](double pixels) { return std::clamp(pixels, -double(kFarthest), double(kFarthest)); };
+    const double width = rect.width(), height = rect.height();
+    return {near(rect.left() + frame.left * width), near(rect.top() + frame.top * height), near(frame.width * width),
+            near(frame.height * height)};
+}
+
+void paintDrawing(QPainter &painter, const SheetLook &look, const QTableView &view, const QRect &area)
 {
     const Sheet *sheet = look.sheet();
-    if (!sheet || sheet->pictures.empty() || !view.model())
+    if (!sheet || (sheet->pictures.empty() && sheet->shapes.empty() && sheet->charts.empty()) || !view.model())
         return;
+    // The objects that meet the area, by their order in the file.
+    struct Placed {
+        std::uint32_t order;
+        const void *object;
+        QRectF box;
+        int kind; // 0 picture, 1 shape, 2 chart
+    };
+    std::vector<Placed> placed;
+    const QPaintDevice &device = *view.viewport();
+    for (const Picture &picture : sheet->pictures) {
+        const QRectF box = objectRect(picture.anchor, picture.frame, view, look.geometry());
+        if (!box.isEmpty() && box.intersects(area))
+            placed.push_back({picture.order, &picture, box, 0});
+    }
+    for (const Shape &shape : sheet->shapes) {
+        const QRectF box = objectRect(shape.anchor, shape.frame, view, look.geometry());
+        if (shapeBounds(shape, box, device).intersects(area))
+            placed.push_back({shape.order, &shape, box, 1});
+    }
+    for (const Chart &chart : sheet->charts) {
+        const QRectF box = objectRect(chart.anchor, chart.frame, view, look.geometry());
+        if (!box.isEmpty() && box.intersects(area))
+            placed.push_back({chart.order, &chart, box, 2});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.order < b.order; });
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const Picture &picture : sheet->pictures) {
-        const QRect frame = pictureRect(picture.anchor, view, look.geometry());
-        if (!frame.isEmpty() && frame.intersects(area))
-            paintPicture(painter, view, picture, frame);
+    const QFont &font = look.font(look.model().workbook().normalFont);
+    for (const Placed &object : placed) {
+        if (object.kind == 0)
+            paintPicture(painter, view, *static_cast<const Picture *>(object.object), object.box.toRect());
+        else if (object.kind == 1)
+            paintShape(painter, *static_cast<const Shape *>(object.object), object.box, font, device);
+        else
+            paintChart(painter, *static_cast<const Chart *>(object.object), object.box, font);
     }
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include "sheetlook.h"
 
 #include <QRect>
+#include <QRectF>
 
 class QPainter;
 class QTableView;
@@ -20,11 +21,17 @@ namespace wifv {
 // hidden; a one-cell or absolute one keeps its own size.
 QRect pictureRect(const PictureAnchor &anchor, const QTableView &view, const SheetGeometry &geometry);
 
-// Draws the pictures of the sheet on display that meet `area` of the
-// grid's viewport, in the file's order, over what is painted there: an
-// image in its frame, cropped and scaled; a picture whose image is no
-// format the view decodes as a framed placeholder with its name; one whose
-// image does not decode (damaged, or too large) not at all.
-void paintPictures(QPainter &painter, const SheetLook &look, const QTableView &view, const QRect &area);
+// Where an object of the drawing lies: the share `frame` of its anchor's
+// rectangle (all of it for an object anchored alone).
+QRectF objectRect(const PictureAnchor &anchor, const DrawingFrame &frame, const QTableView &view,
+                  const SheetGeometry &geometry);
+
+// Draws the objects of the sheet's drawing on display that meet `area` of
+// the grid's viewport, in the file's order, over what is painted there:
+// pictures, shapes and charts. A picture is an image in its frame, cropped
+// and scaled; a picture whose image is no format the view decodes a framed
+// placeholder with its name; one whose image does not decode (damaged, or
+// too large) is not drawn. Shapes and charts as shapepainter draws them.
+void paintDrawing(QPainter &painter, const SheetLook &look, const QTableView &view, const QRect &area);
 
 } // namespace wifv

@@ -173,9 +173,9 @@ void SheetPainter::paint()
     paintBorders();
     paintMarks();
     paintSelection();
-    // The pictures lie over the cells and the selection, as in spreadsheet
+    // The drawing lies over the cells and the selection, as in spreadsheet
     // programs.
-    paintPictures(m_painter, m_look, m_view, m_area.rect);
+    paintDrawing(m_painter, m_look, m_view, m_area.rect);
 }
 
 QRect SheetPainter::columnRect(std::uint32_t column, int top, int height) const

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace wifv {
 
@@ -78,12 +80,115 @@ struct PictureCrop {
     bool operator==(const PictureCrop &) const = default;
 };
 
-// A picture of a sheet's drawing, in the order the file draws them.
+// Where an object lies within its anchor's rectangle, as shares of the
+// rectangle's width and height: the whole of it for an object anchored on
+// its own, a part of it for one inside a group shape.
+struct DrawingFrame {
+    double left = 0, top = 0, width = 1, height = 1;
+    bool operator==(const DrawingFrame &) const = default;
+};
+
+// A picture of a sheet's drawing. `order` places it among all the objects
+// of the drawing (pictures, shapes, charts): they are drawn by it, lowest
+// first, as the file lists them.
 struct Picture {
     QString name;
     PictureAnchor anchor;
+    DrawingFrame frame;
     PictureCrop crop;
     std::shared_ptr<const MediaPart> media;
+    std::uint32_t order = 0;
+};
+
+// The outlines a shape is drawn with; callouts are drawn as their rectangle
+// (Rect) and the presets not drawn here as their bounding rectangle too.
+enum class ShapeGeometry : std::uint8_t { Rect, RoundRect, Ellipse, Line, Triangle };
+
+// The end of a line: none, or the kind of arrow head drawn there.
+enum class LineEnd : std::uint8_t { None, Triangle, Arrow, Stealth, Diamond, Oval };
+
+struct ShapeOutline {
+    std::optional<std::uint32_t> color; // 0xAARRGGBB; none: no outline
+    std::int64_t width = 9525;          // EMU
+    LineEnd head = LineEnd::None, tail = LineEnd::None;
+};
+
+// A run of a shape's text with its own font; what the run does not give,
+// the view takes from its defaults.
+struct ShapeRun {
+    QString text;
+    QString face;       // the latin typeface; empty: the default
+    double points = 11; // size in points
+    bool bold = false, italic = false, underline = false;
+    std::optional<std::uint32_t> color; // 0xAARRGGBB; none: the shape's text colour
+};
+
+enum class ShapeAlign : std::uint8_t { Left, Center, Right, Justify };
+enum class ShapeAnchor : std::uint8_t { Top, Middle, Bottom };
+
+struct ShapeParagraph {
+    ShapeAlign align = ShapeAlign::Left;
+    std::vector<ShapeRun> runs; // a line break is a run holding "\n"
+};
+
+// The text body of a shape or text box: its paragraphs, the insets from the
+// shape's edges (EMU), where the text sits vertically and whether it wraps.
+struct ShapeText {
+    std::vector<ShapeParagraph> paragraphs;
+    std::int64_t left = 91440, top = 45720, right = 91440, bottom = 45720;
+    ShapeAnchor anchor = ShapeAnchor::Top;
+    bool wrap = true;
+    std::uint32_t color = 0xFF000000; // of runs without a colour of their own
+
+    bool empty() const
+    {
+        for (const ShapeParagraph &paragraph : paragraphs)
+            for (const ShapeRun &run : paragraph.runs)
+                if (!run.text.isEmpty())
+                    return false;
+        return true;
+    }
+};
+
+// A shape, text box or connector of a sheet's drawing.
+struct Shape {
+    QString name;
+    PictureAnchor anchor;
+    DrawingFrame frame;
+    ShapeGeometry geometry = ShapeGeometry::Rect;
+    double corner = 0.16667;           // roundRect: the corner's radius, a share of the shorter side
+    std::optional<std::uint32_t> fill; // 0xAARRGGBB; none: not filled
+    ShapeOutline outline;
+    double rotation = 0; // degrees, clockwise
+    bool flipH = false, flipV = false;
+    ShapeText text;
+    std::uint32_t order = 0;
+};
+
+enum class ChartKind : std::uint8_t {
+    Unknown,
+    Bar,
+    Column,
+    Line,
+    Pie,
+    Doughnut,
+    Area,
+    Scatter,
+    Radar,
+    Bubble,
+    Stock,
+    Surface
+};
+
+// A chart of a sheet's drawing: for now drawn as a framed area with its
+// title and kind.
+struct Chart {
+    QString name;
+    PictureAnchor anchor;
+    DrawingFrame frame;
+    QString title;
+    ChartKind kind = ChartKind::Unknown;
+    std::uint32_t order = 0;
 };
 
 } // namespace wifv

@@ -71,6 +71,9 @@ public:
     std::vector<Picture> pictures;
     // The links on its cells.
     Hyperlinks hyperlinks;
+    // Its shapes and charts; each object's order places it among all three.
+    std::vector<Shape> shapes;
+    std::vector<Chart> charts;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;

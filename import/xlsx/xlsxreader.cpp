@@ -63,7 +63,7 @@ Workbook read(const QByteArray &bytes, const ReadLimits &limits)
             damaged(rel->target, QStringLiteral("the sheet \"%1\" is missing").arg(sheet.name));
         const QString drawing = readSheet(package, rel->target, book, sheet, styles, sharedCount, budget);
         if (!drawing.isEmpty())
-            readDrawing(package, rel->target, drawing, sheet, media, budget);
+            readDrawing(package, rel->target, drawing, sheet, media, budget, styles.palette.theme());
         readNotes(package, rel->target, persons, sheet);
     }
     if (book.sheets.empty()) {

@@ -1,12 +1,13 @@
 // Whole files in: a workbook or one of the reader's own errors out. Every
 // cell near the top of every sheet is then turned into its text, every
-// formula's text is read, every picture's anchor and image looked at, and
+// formula's text is read, every drawing object's anchor looked at, and
 // where every link leads worked out.
 #include "celltext.h"
 #include "errors.h"
 #include "xlsxreader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -55,6 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
                     std::abort();
                 (void)wifv::mediaFormat(picture.media->bytes);
             }
+            // Shapes and charts have anchors within the sheet, sane sizes
+            // and texts.
+            auto check = [&](const wifv::PictureAnchor &anchor) {
+                if (anchor.from.row >= wifv::kSheetRows || anchor.to.row >= wifv::kSheetRows ||
+                    anchor.from.column >= wifv::kSheetColumns || anchor.to.column >= wifv::kSheetColumns)
+                    std::abort();
+            };
+            for (const wifv::Shape &shape : sheet.shapes) {
+                check(shape.anchor);
+                if (shape.outline.width < 0 || !std::isfinite(shape.rotation) || !std::isfinite(shape.frame.width))
+                    std::abort();
+                for (const wifv::ShapeParagraph &paragraph : shape.text.paragraphs)
+                    for (const wifv::ShapeRun &run : paragraph.runs)
+                        if (run.text.isEmpty() || !(run.points > 0))
+                            std::abort();
+            }
+            for (const wifv::Chart &chart : sheet.charts)
+                check(chart.anchor);
             // Every formula's text is one the workbook holds, never empty.
             sheet.formulas.forEach([&](std::uint32_t, std::uint32_t, const wifv::Formula &f) {
                 if (f.text >= book.strings.size() || book.strings.utf8(f.text).empty())

@@ -12,6 +12,15 @@
 //   CELL  <reference> <kind> <value> <number format> <date|time|other> <text> <shown>
 //   NOTE  <reference> <author> <always shown 1|0> <text>   (after the sheet's cells)
 //   LINK  <reference or range> <web|mail|place|unsafe> <address> <display> <tip>   (after the notes)
+//   PICTURE <order> <anchor> <name> <image part>
+//   SHAPE <order> <anchor> <name> <geometry> <fill> <outline> <outline EMU> <rotation> <text>
+//   CHART <order> <anchor> <name> <kind> <title>          (the drawing, after the links)
+//
+// An anchor is FROM:TO (two-cell), FROM+WxH (one-cell, EMU) or @X,Y+WxH
+// (absolute, EMU), FROM and TO a reference with its offsets in EMU
+// (B2[9525,0]); an object inside a group adds the share of the anchor it
+// lies in ({left,top,width,height}). Colours are #AARRGGBB or "none"; a
+// shape's text has its paragraphs joined by a line feed.
 //
 // Kind is s, n, b or e for a text, number, logical or error value, and f:none,
 // f:s, f:n, f:b or f:e for a formula by its cached result. Value is the text
@@ -41,6 +50,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -81,7 +91,8 @@ QString shortestNumber(double value)
 // One item a line on standard output, in UTF-8; remembers a failed write.
 class Output {
 public:
-    void line(std::initializer_list<QString> fields)
+    void line(std::initializer_list<QString> fields) { line(QStringList(fields)); }
+    void line(const QStringList &fields)
     {
         QString text;
         bool first = true;
@@ -157,6 +168,84 @@ QString valueOf(const Workbook &book, const Cell &cell)
     case ResultKind::Logical: return cell.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
     }
     return QString();
+}
+
+QString pointText(const CellPoint &point)
+{
+    return columnLetters(point.column) + QString::number(point.row + 1) +
+           QStringLiteral("[%1,%2]").arg(point.columnOffset).arg(point.rowOffset);
+}
+
+QString anchorText(const PictureAnchor &anchor, const DrawingFrame &frame)
+{
+    const QString size = QStringLiteral("+%1x%2").arg(anchor.width).arg(anchor.height);
+    QString text;
+    switch (anchor.kind) {
+    case AnchorKind::TwoCell: text = pointText(anchor.from) + u':' + pointText(anchor.to); break;
+    case AnchorKind::OneCell: text = pointText(anchor.from) + size; break;
+    case AnchorKind::Absolute: text = QStringLiteral("@%1,%2").arg(anchor.x).arg(anchor.y) + size; break;
+    }
+    if (!(frame == DrawingFrame{}))
+        text += QStringLiteral("{%1,%2,%3,%4}").arg(frame.left).arg(frame.top).arg(frame.width).arg(frame.height);
+    return text;
+}
+
+QString colorText(std::optional<std::uint32_t> color)
+{
+    return color ? u'#' + QString::number(*color, 16).toUpper().rightJustified(8, u'0') : QStringLiteral("none");
+}
+
+QString geometryName(ShapeGeometry geometry)
+{
+    switch (geometry) {
+    case ShapeGeometry::Rect: return QStringLiteral("rect");
+    case ShapeGeometry::RoundRect: return QStringLiteral("roundRect");
+    case ShapeGeometry::Ellipse: return QStringLiteral("ellipse");
+    case ShapeGeometry::Line: return QStringLiteral("line");
+    case ShapeGeometry::Triangle: return QStringLiteral("triangle");
+    }
+    return {};
+}
+
+QString chartKindText(ChartKind kind)
+{
+    static const char *const kNames[] = {"unknown", "bar",     "column", "line",   "pie",   "doughnut",
+                                         "area",    "scatter", "radar",  "bubble", "stock", "surface"};
+    return QString::fromLatin1(kNames[size_t(kind)]);
+}
+
+QString shapeText(const ShapeText &text)
+{
+    QStringList paragraphs;
+    for (const ShapeParagraph &paragraph : text.paragraphs) {
+        QString line;
+        for (const ShapeRun &run : paragraph.runs)
+            line += run.text;
+        paragraphs.push_back(line);
+    }
+    return paragraphs.join(u'\n');
+}
+
+// The objects of a sheet's drawing, in the order they are drawn.
+void dumpDrawing(Output &out, const Sheet &sheet)
+{
+    std::vector<std::pair<std::uint32_t, QStringList>> lines;
+    for (const Picture &p : sheet.pictures)
+        lines.push_back({p.order,
+                         {QStringLiteral("PICTURE"), QString::number(p.order), anchorText(p.anchor, p.frame),
+                          escaped(p.name), p.media ? escaped(p.media->name) : QString()}});
+    for (const Shape &s : sheet.shapes)
+        lines.push_back({s.order,
+                         {QStringLiteral("SHAPE"), QString::number(s.order), anchorText(s.anchor, s.frame),
+                          escaped(s.name), geometryName(s.geometry), colorText(s.fill), colorText(s.outline.color),
+                          QString::number(s.outline.width), QString::number(s.rotation), escaped(shapeText(s.text))}});
+    for (const Chart &c : sheet.charts)
+        lines.push_back({c.order,
+                         {QStringLiteral("CHART"), QString::number(c.order), anchorText(c.anchor, c.frame),
+                          escaped(c.name), chartKindText(c.kind), escaped(c.title)}});
+    std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &line : lines)
+        out.line(line.second);
 }
 
 QString classOf(FormatClass format)
@@ -246,6 +335,7 @@ void dump(Output &out, const QString &path, const Options &options, const Displa
         for (const Hyperlink &link : sheet.hyperlinks.all())
             out.line({QStringLiteral("LINK"), rangeOf(link.range), kindOf(linkKind(link)), escaped(linkAddress(link)),
                       escaped(link.display), escaped(link.tooltip)});
+        dumpDrawing(out, sheet);
     }
 }
 

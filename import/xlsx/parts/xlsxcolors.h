@@ -52,6 +52,9 @@ public:
     // replaces the legacy one entry by entry.
     void setIndexed(std::vector<Argb> colors) { m_indexed = std::move(colors); }
 
+    // The theme's colours, which drawings name by their own scheme names.
+    const ThemeColors &theme() const { return m_theme; }
+
     // The colour drawn; none for the automatic colour (indexed 64, the
     // system's foreground, included) and for what names no colour.
     std::optional<Argb> resolve(const ColorRef &ref) const;

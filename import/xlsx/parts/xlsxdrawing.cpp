@@ -2,11 +2,14 @@
 
 #include "errors.h"
 #include "workbook.h"
+#include "xlsxchart.h"
+#include "xlsxshapes.h"
 #include "xlsxvalues.h"
 #include "xlsxxml.h"
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace wifv::xlsx {
@@ -61,15 +64,49 @@ std::shared_ptr<const MediaPart> readMedia(const Package &package, const QString
     return media;
 }
 
-// The reading of one drawing part: the pictures of its anchors, one of the
-// branches of each alternate content.
+using DrawingObject = std::variant<Picture, Shape, Chart>;
+
+// Whether an object of a branch of an alternate content is drawn as the
+// file means it: a picture whose image the view decodes, any shape or chart.
+bool drawable(const DrawingObject &object)
+{
+    const auto *picture = std::get_if<Picture>(&object);
+    return !picture || isRaster(mediaFormat(picture->media->bytes));
+}
+
+// How the objects of a group shape are placed: a point of the group's child
+// space at (x, y) lies at share `left + (x - x0) * scaleX` of its anchor's
+// width, and likewise down.
+struct GroupSpace {
+    double left = 0, top = 0, scaleX = 0, scaleY = 0;
+    std::int64_t x0 = 0, y0 = 0;
+    // The group's own xfrm, as read: its place in what holds it, and its
+    // child space.
+    ShapePlace place, child;
+
+    DrawingFrame frameOf(const ShapePlace &object) const
+    {
+        return {left + double(object.x - x0) * scaleX, top + double(object.y - y0) * scaleY,
+                double(object.width) * scaleX, double(object.height) * scaleY};
+    }
+};
+
+// The reading of one drawing part: the pictures, shapes and charts of its
+// anchors, also inside group shapes, one of the branches of each alternate
+// content.
 class DrawingReader {
 public:
-    DrawingReader(const Package &package, const QString &part, MediaParts &media, ReadBudget &budget)
-        : m_package(package), m_part(part), m_media(media), m_budget(budget), m_rels(readRelationships(package, part))
+    DrawingReader(const Package &package, const QString &part, MediaParts &media, ReadBudget &budget,
+                  const ThemeColors &theme)
+        : m_package(package),
+          m_part(part),
+          m_media(media),
+          m_budget(budget),
+          m_rels(readRelationships(package, part)),
+          m_shapes(theme)
     {}
 
-    std::vector<Picture> read()
+    std::vector<DrawingObject> read()
     {
         try {
             XmlParse<DrawingReader>(*this).run(m_package, m_part);
@@ -78,24 +115,30 @@ public:
             if (!m_frames.empty())
                 m_found.erase(m_found.begin() + std::ptrdiff_t(m_frames.front().first), m_found.end());
         }
-        std::vector<Picture> pictures;
-        pictures.reserve(m_found.size());
+        std::vector<DrawingObject> objects;
+        objects.reserve(m_found.size());
         for (Found &found : m_found)
-            pictures.push_back(std::move(found.picture));
-        return pictures;
+            objects.push_back(std::move(found.object));
+        return objects;
     }
 
     void start(std::string_view name, Attributes a)
     {
         ++m_depth;
-        if (name == "twoCellAnchor" || name == "oneCellAnchor" || name == "absoluteAnchor")
+        if (m_shapeDepth > 0)
+            m_shapes.start(name, a);
+        else if (m_chartDepth > 0)
+            startInChart(name, a);
+        else if (name == "twoCellAnchor" || name == "oneCellAnchor" || name == "absoluteAnchor")
             startAnchor(name, a);
         else if (name == "AlternateContent")
             m_frames.push_back({m_found.size(), -1});
         else if ((name == "Choice" || name == "Fallback") && !m_frames.empty())
             ++m_frames.back().branch;
-        else if (name == "grpSp")
-            ++m_groups;
+        else if (m_picDepth > 0)
+            startInPicture(name, a);
+        else if (m_groupProps)
+            startGroupPlace(name, a);
         else if (m_anchorDepth > 0)
             startInAnchor(name, a);
     }
@@ -106,14 +149,22 @@ public:
             storePointValue(name);
             m_collect = false;
         }
-        if (name == "pic" && m_depth == m_picDepth)
+        if (m_shapeDepth > 0 && m_depth > m_shapeDepth)
+            m_shapes.end(name);
+        else if (m_depth == m_shapeDepth)
+            endShape();
+        else if (m_depth == m_chartDepth)
+            endChart();
+        else if (name == "pic" && m_depth == m_picDepth)
             endPicture();
         else if (m_depth == m_anchorDepth)
             m_anchorDepth = 0;
         else if (name == "AlternateContent" && !m_frames.empty())
             endAlternates();
-        else if (name == "grpSp" && m_groups > 0)
-            --m_groups;
+        else if (name == "grpSp" && !m_groups.empty())
+            m_groups.pop_back();
+        else if (name == "grpSpPr" && !m_groups.empty())
+            placeGroup();
         else if ((name == "from" || name == "to") && m_depth == m_anchorDepth + 1)
             m_point = nullptr;
         --m_depth;
@@ -121,13 +172,15 @@ public:
 
     void text(std::string_view text)
     {
-        if (m_collect && m_text.size() < 64)
+        if (m_shapeDepth > 0)
+            m_shapes.text(text);
+        else if (m_collect && m_text.size() < 64)
             m_text.append(text);
     }
 
 private:
     struct Found {
-        Picture picture;
+        DrawingObject object;
         int branch; // in the innermost alternate content, -1 outside any
     };
     struct Frame {
@@ -166,14 +219,136 @@ private:
         } else if (direct && name == "pos") {
             m_anchor.x = emu(attribute(a, "x"));
             m_anchor.y = emu(attribute(a, "y"));
-        } else if (name == "pic" && m_groups == 0 && m_picDepth == 0) {
+        } else if (name == "pic") {
+            countObject();
             m_picDepth = m_depth;
             m_picture = Picture{};
+            m_place = ShapePlace{};
             m_embed.clear();
             m_hidden = false;
-        } else if (m_picDepth > 0) {
-            startInPicture(name, a);
+        } else if (name == "sp" || name == "cxnSp") {
+            countObject();
+            m_shapeDepth = m_depth;
+            m_shapes.begin(name == "cxnSp");
+        } else if (name == "graphicFrame") {
+            countObject();
+            m_chartDepth = m_depth;
+            m_chart = Chart{};
+            m_place = ShapePlace{};
+            m_embed.clear();
+            m_hidden = false;
+        } else if (name == "grpSp") {
+            countObject();
+            m_groups.emplace_back();
+        } else if (name == "grpSpPr" && !m_groups.empty()) {
+            m_groupProps = true;
         }
+    }
+
+    // Objects inside groups count on their own; the others by their anchor.
+    void countObject()
+    {
+        if (!m_groups.empty() && ++m_objects > kMostDrawingObjects)
+            throw EnoughObjects{};
+    }
+
+    void startGroupPlace(std::string_view name, Attributes a)
+    {
+        GroupSpace &group = m_groups.back();
+        if (name == "off" || name == "chOff") {
+            ShapePlace &place = name == "off" ? group.place : group.child;
+            place.x = emu(attribute(a, "x"));
+            place.y = emu(attribute(a, "y"));
+        } else if (name == "ext" || name == "chExt") {
+            ShapePlace &place = name == "ext" ? group.place : group.child;
+            place.width = std::max<std::int64_t>(0, emu(attribute(a, "cx")));
+            place.height = std::max<std::int64_t>(0, emu(attribute(a, "cy")));
+            place.given = true;
+        }
+    }
+
+    // Sets how a group places its objects once its own xfrm is read: the
+    // outermost group fills its anchor, an inner one lies where the group
+    // holding it places it.
+    void placeGroup()
+    {
+        m_groupProps = false;
+        GroupSpace &group = m_groups.back();
+        const DrawingFrame frame =
+            m_groups.size() == 1 ? DrawingFrame{} : m_groups[m_groups.size() - 2].frameOf(group.place);
+        group.left = frame.left;
+        group.top = frame.top;
+        group.x0 = group.child.x;
+        group.y0 = group.child.y;
+        group.scaleX = group.child.width > 0 ? frame.width / double(group.child.width) : 0;
+        group.scaleY = group.child.height > 0 ? frame.height / double(group.child.height) : 0;
+    }
+
+    // Where an object lies in its anchor: all of it outside a group.
+    DrawingFrame frameOf(const ShapePlace &place) const
+    {
+        return m_groups.empty() ? DrawingFrame{} : m_groups.back().frameOf(place);
+    }
+
+    void keep(DrawingObject object)
+    {
+        m_found.push_back({std::move(object), m_frames.empty() ? -1 : m_frames.back().branch});
+    }
+
+    void endShape()
+    {
+        m_shapeDepth = 0;
+        Shape shape = m_shapes.finish();
+        if (!m_anchorValid || m_shapes.hidden() || m_anchor.width < 0 || m_anchor.height < 0)
+            return;
+        shape.anchor = m_anchor;
+        shape.frame = frameOf(m_shapes.place());
+        shape.order = m_order++;
+        keep(std::move(shape));
+    }
+
+    void startInChart(std::string_view name, Attributes a)
+    {
+        if (name == "cNvPr") {
+            const char *chartName = attribute(a, "name");
+            m_chart.name = QString::fromUtf8(chartName ? chartName : "");
+            const char *hidden = attribute(a, "hidden");
+            m_hidden = hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+        } else if (name == "chart") {
+            const char *id = attribute(a, "id", true);
+            m_embed = QString::fromUtf8(id ? id : "");
+        } else {
+            placeOf(name, a);
+        }
+    }
+
+    // The off and ext of an object's xfrm (not the ext of an extension list).
+    void placeOf(std::string_view name, Attributes a)
+    {
+        if (name == "off" && attribute(a, "x")) {
+            m_place.x = emu(attribute(a, "x"));
+            m_place.y = emu(attribute(a, "y"));
+        } else if (name == "ext" && attribute(a, "cx")) {
+            m_place.width = std::max<std::int64_t>(0, emu(attribute(a, "cx")));
+            m_place.height = std::max<std::int64_t>(0, emu(attribute(a, "cy")));
+            m_place.given = true;
+        }
+    }
+
+    void endChart()
+    {
+        m_chartDepth = 0;
+        if (!m_anchorValid || m_hidden || m_embed.isEmpty() || m_anchor.width < 0 || m_anchor.height < 0)
+            return;
+        const auto rel = m_rels.constFind(m_embed);
+        if (rel == m_rels.cend() || !typeIs(rel->type, "/chart") || !m_package.has(rel->target))
+            return;
+        // A chart part that cannot be read still has its frame drawn.
+        readOrSkip(m_budget, [&] { readChart(m_package, rel->target, m_chart); });
+        m_chart.anchor = m_anchor;
+        m_chart.frame = frameOf(m_place);
+        m_chart.order = m_order++;
+        keep(std::move(m_chart));
     }
 
     void startInPicture(std::string_view name, Attributes a)
@@ -186,6 +361,8 @@ private:
         } else if (name == "blip") {
             const char *embed = attribute(a, "embed", true);
             m_embed = QString::fromUtf8(embed ? embed : "");
+        } else if (name == "off" || name == "ext") {
+            placeOf(name, a);
         } else if (name == "srcRect") {
             auto share = [&](const char *side) {
                 return std::int32_t(std::clamp<std::int64_t>(emu(attribute(a, side)), -10000000, 10000000));
@@ -228,13 +405,16 @@ private:
             media = m_media.insert(rel->target, read);
         }
         m_picture.anchor = m_anchor;
+        m_picture.frame = frameOf(m_place);
         m_picture.media = *media;
-        m_found.push_back({std::move(m_picture), m_frames.empty() ? -1 : m_frames.back().branch});
+        m_picture.order = m_order++;
+        keep(std::move(m_picture));
     }
 
-    // Keeps the pictures of one branch of the alternate content just read:
-    // the first whose images are all drawn as images (a branch holding an
-    // EMF gives way to one holding its PNG), else the first with any.
+    // Keeps the objects of one branch of the alternate content just read:
+    // the first whose objects are all drawn as the file means them (a
+    // branch holding an EMF gives way to one holding its PNG), else the
+    // first with any.
     void endAlternates()
     {
         const Frame frame = m_frames.back();
@@ -246,7 +426,7 @@ private:
             for (auto it = begin; it != m_found.end(); ++it)
                 if (it->branch == branch) {
                     any = true;
-                    raster = raster && isRaster(mediaFormat(it->picture.media->bytes));
+                    raster = raster && drawable(it->object);
                 }
             if (any && raster)
                 chosen = branch;
@@ -275,8 +455,15 @@ private:
     CellPoint *m_point = nullptr; // the from or to point being read
     bool m_collect = false;
     std::string m_text;
-    int m_groups = 0;   // group shapes open: their pictures are left out
-    int m_picDepth = 0; // of the picture being read; 0 outside one
+    std::vector<GroupSpace> m_groups; // the group shapes open, outermost first
+    bool m_groupProps = false;        // in a group's own properties
+    int m_picDepth = 0;               // of the picture being read; 0 outside one
+    int m_shapeDepth = 0;             // of the shape being read; 0 outside one
+    int m_chartDepth = 0;             // of the graphic frame being read; 0 outside one
+    ShapeParser m_shapes;
+    ShapePlace m_place; // of the picture or graphic frame being read
+    Chart m_chart;
+    std::uint32_t m_order = 0;
     Picture m_picture;
     QString m_embed;
     bool m_hidden = false;
@@ -287,18 +474,26 @@ private:
 } // namespace
 
 void readDrawing(const Package &package, const QString &sheetPart, const QString &relId, Sheet &sheet,
-                 MediaParts &media, ReadBudget &budget)
+                 MediaParts &media, ReadBudget &budget, const ThemeColors &theme)
 {
-    std::vector<Picture> pictures;
+    std::vector<DrawingObject> objects;
     const bool read = readOrSkip(budget, [&] {
         const auto rels = readRelationships(package, sheetPart);
         const auto rel = rels.constFind(relId);
         if (rel == rels.cend() || !typeIs(rel->type, "/drawing") || !package.has(rel->target))
             return;
-        pictures = DrawingReader(package, rel->target, media, budget).read();
+        objects = DrawingReader(package, rel->target, media, budget, theme).read();
     });
-    if (read)
-        sheet.pictures = std::move(pictures);
+    if (!read)
+        return;
+    for (DrawingObject &object : objects) {
+        if (auto *picture = std::get_if<Picture>(&object))
+            sheet.pictures.push_back(std::move(*picture));
+        else if (auto *shape = std::get_if<Shape>(&object))
+            sheet.shapes.push_back(std::move(*shape));
+        else
+            sheet.charts.push_back(std::get<Chart>(std::move(object)));
+    }
 }
 
 } // namespace wifv::xlsx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing.h"
+#include "xlsxcolors.h"
 #include "xlsxpackage.h"
 
 #include <QHash>
@@ -23,11 +24,13 @@ using MediaParts = QHash<QString, std::shared_ptr<const MediaPart>>;
 // more has the rest left out, so a hostile one stays cheap.
 constexpr size_t kMostDrawingObjects = 10000;
 
-// Reads the pictures of the drawing that worksheet `sheetPart` names with
-// relationship `relId` into the sheet, their images' bytes as the package
-// holds them. A drawing or a picture that cannot be read is left out; only
-// the budget, which counts the images' bytes too, fails the load.
+// Reads the pictures, shapes and charts of the drawing that worksheet
+// `sheetPart` names with relationship `relId` into the sheet, numbered in
+// the file's order, the images' bytes as the package holds them and the
+// shapes' colours resolved against `theme`. A drawing or an object that
+// cannot be read is left out; only the budget, which counts the images'
+// bytes too, fails the load.
 void readDrawing(const Package &package, const QString &sheetPart, const QString &relId, Sheet &sheet,
-                 MediaParts &media, ReadBudget &budget);
+                 MediaParts &media, ReadBudget &budget, const ThemeColors &theme);
 
 } // namespace wifv::xlsx

@@ -326,11 +326,12 @@ void TestXlsxDrawing::leftOut_data()
         << test::withDrawing(m_base, test::drawingXml(good), {{"rId1", "../media/absent.png"}}, {}) << 0;
     QTest::newRow("a hidden picture") << drawn(good + twoCellAnchor(test::pictureXml("Ascuns\" hidden=\"1", "rId1")))
                                       << 1;
-    QTest::newRow("a picture in a group")
+    // Not left out: a group's pictures are drawn where the group puts them.
+    QTest::newRow("a picture in a group, kept")
         << drawn(good + "<xdr:twoCellAnchor>" + test::pointXml("from", 0, 0, 0, 0) + test::pointXml("to", 2, 0, 2, 0) +
                  "<xdr:grpSp>" + test::pictureXml("InGrup", "rId1") +
                  "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor>")
-        << 1;
+        << 2;
     QTest::newRow("a row past the sheet's last")
         << drawn(good + "<xdr:oneCellAnchor>" + test::pointXml("from", 0, 0, 1048576, 0) +
                  "<xdr:ext cx=\"1\" cy=\"1\"/>" + test::pictureXml("Departe", "rId1") +
