@@ -177,7 +177,9 @@ void SheetGrid::wheelEvent(QWheelEvent *event)
 {
     // A notch scrolls the system's lines per notch (three by default) of
     // rows, or of columns with Shift held or a sideways wheel; fine-grained
-    // wheels add up until they make a notch.
+    // wheels add up until they make a notch. Ctrl with it zooms.
+    if (zoomWheel(event))
+        return;
     if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
         event->ignore();
         return;
@@ -198,7 +200,8 @@ void SheetGrid::wheelEvent(QWheelEvent *event)
 
 void SheetGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (state() != EditingState && (sheetKey(event->keyCombination()) || moveKey(event->keyCombination())))
+    const QKeyCombination key = event->keyCombination();
+    if (state() != EditingState && (sheetKey(key) || moveKey(key) || zoomKey(key)))
         return;
     QTableView::keyPressEvent(event);
 }
