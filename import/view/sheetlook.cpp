@@ -91,8 +91,7 @@ void SheetLook::update(const QPaintDevice *device, double zoom)
     m_zoom = zoom > 0 ? zoom : 1;
     // The column widths come from the digits of the Normal font at 100 %
     // and are scaled with the rest, as the spreadsheet programs scale them.
-    const QFont normal =
-        sheetFont(book.normalFont < book.fonts.size() ? book.fonts[book.normalFont] : FontStyle{});
+    const QFont normal = sheetFont(book.normalFont < book.fonts.size() ? book.fonts[book.normalFont] : FontStyle{});
     m_mdw = std::max(1, wifv::maximumDigitWidth(normal, device));
     m_fonts.clear();
     for (const FontStyle &style : book.fonts) {

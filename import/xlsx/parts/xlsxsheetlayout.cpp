@@ -199,8 +199,8 @@ void SheetLayoutReader::selection(Attributes a)
     const char *sqref = attribute(a, "sqref");
     m_layout.selection = sqref ? parseAreas(sqref) : std::vector<CellRange>{};
     if (m_layout.selection.empty())
-        m_layout.selection.push_back({m_layout.activeRow, m_layout.activeColumn, m_layout.activeRow,
-                                      m_layout.activeColumn});
+        m_layout.selection.push_back(
+            {m_layout.activeRow, m_layout.activeColumn, m_layout.activeRow, m_layout.activeColumn});
 }
 
 void SheetLayoutReader::pane(Attributes a)

@@ -96,19 +96,15 @@ void TestXlsxSheetView::written_data()
     QTest::newRow("area selected from its far corner")
         << Build([](lxw_worksheet *ws) { worksheet_set_selection(ws, 6, 6, 3, 3); })
         << "zoom 100; top A1; active G7; selection D4:G7";
-    QTest::newRow("frozen rows: the lower pane's selection and top")
-        << Build([](lxw_worksheet *ws) {
-               worksheet_freeze_panes_opt(ws, 2, 0, 40, 0, 0);
-               worksheet_set_selection(ws, 44, 1, 45, 2);
-           })
-        << "zoom 100; top A41; active B45; selection B45:C46";
-    QTest::newRow("frozen both ways at 75 %")
-        << Build([](lxw_worksheet *ws) {
-               worksheet_set_zoom(ws, 75);
-               worksheet_freeze_panes_opt(ws, 1, 1, 1, 5, 0);
-               worksheet_set_selection(ws, 9, 9, 9, 9);
-           })
-        << "zoom 75; top F2; active J10; selection J10";
+    QTest::newRow("frozen rows: the lower pane's selection and top") << Build([](lxw_worksheet *ws) {
+        worksheet_freeze_panes_opt(ws, 2, 0, 40, 0, 0);
+        worksheet_set_selection(ws, 44, 1, 45, 2);
+    }) << "zoom 100; top A41; active B45; selection B45:C46";
+    QTest::newRow("frozen both ways at 75 %") << Build([](lxw_worksheet *ws) {
+        worksheet_set_zoom(ws, 75);
+        worksheet_freeze_panes_opt(ws, 1, 1, 1, 5, 0);
+        worksheet_set_selection(ws, 9, 9, 9, 9);
+    }) << "zoom 75; top F2; active J10; selection J10";
 }
 
 void TestXlsxSheetView::written()
