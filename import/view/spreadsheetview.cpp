@@ -91,6 +91,9 @@ void SpreadsheetView::makeGrids()
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setFrameShape(QFrame::NoFrame);
+        // The current cell is the main grid's to scroll to: a frozen grid
+        // shares its selection but always shows the frozen rows or columns.
+        grid->setAutoScroll(false);
         grid->setWheelTarget(m_table);
         grid->hide();
         m_frozen[i] = grid;

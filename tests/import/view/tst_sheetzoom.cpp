@@ -274,6 +274,10 @@ void TestSheetZoom::savedPlace()
     m_view->tabs()->setCurrentIndex(1);
     QTRY_COMPARE(firstShown(*m_view), QStringLiteral("A41"));
     QCOMPARE(placeText(*table), QStringLiteral("B45 B45:C46"));
+    // The frozen rows stay the first ones, the current cell far below them.
+    QCOMPARE(m_view->frozenRows()->rowAt(0), 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(m_view->frozenRows()->rowAt(0), 0);
 }
 
 void TestSheetZoom::eachSheetKeepsItsPlace_data()
