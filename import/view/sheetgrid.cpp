@@ -309,9 +309,10 @@ bool SheetGrid::pageKey(QKeyCombination key)
 void SheetGrid::stepSheet(int step)
 {
     emit sheetStepRequested(step);
-    // Another sheet on display starts at its first cell.
+    // Another sheet on display without a current cell starts at its first
+    // cell, scrolled where its file left it.
     if (!currentIndex().isValid() && m_look.sheet() && model()->rowCount() > 0 && model()->columnCount() > 0)
-        goTo(navigation().origin(), false);
+        select(navigation().origin(), {});
 }
 
 bool SheetGrid::selectKey(QKeyCombination key)

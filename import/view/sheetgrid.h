@@ -129,7 +129,8 @@ private:
     // Asks for the zoom `steps` steps from the one drawn (0: 100 %).
     void stepZoom(int steps);
     // Makes `current` the current cell and selects `areas` (cut to the
-    // grid), or the current cell when there are none.
+    // grid), or the current cell when there are none; the grid does not
+    // scroll.
     void select(CellPlace current, const std::vector<CellRange> &areas);
     // Scrolls so that `index` is the first row (Qt::Vertical) or column
     // shown past the frozen ones.

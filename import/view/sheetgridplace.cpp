@@ -60,8 +60,13 @@ void SheetGrid::select(CellPlace current, const std::vector<CellRange> &areas)
     const QModelIndex index = model()->index(int(current.row), int(current.column));
     if (selection.isEmpty())
         selection.select(index, index);
+    // The grid stays where it is scrolled: the current cell may lie out of
+    // sight, as the file left it.
+    const int down = verticalScrollBar()->value(), across = horizontalScrollBar()->value();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    verticalScrollBar()->setValue(down);
+    horizontalScrollBar()->setValue(across);
     m_anchor = current;
 }
 

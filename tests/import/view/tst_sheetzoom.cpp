@@ -254,13 +254,16 @@ void TestSheetZoom::zoomKeysAndWheel()
 
 void TestSheetZoom::savedPlace()
 {
-    // "Unu" left scrolled to C20 with D25:E30 selected from E30.
+    // "Unu" left scrolled to C20 with D25:E30 selected from E30; "Doi"
+    // scrolled to A30 with no selection saved.
     QByteArray bytes = test::buildWorkbook([](lxw_workbook *wb) {
         lxw_worksheet *ws = workbook_add_worksheet(wb, "Unu");
         worksheet_write_string(ws, 0, 0, "x", nullptr);
         worksheet_set_selection(ws, 29, 4, 24, 3);
+        workbook_add_worksheet(wb, "Doi");
     });
     bytes = withViewAttributes(bytes, QStringLiteral("xl/worksheets/sheet1.xml"), "topLeftCell=\"C20\"");
+    bytes = withViewAttributes(bytes, QStringLiteral("xl/worksheets/sheet2.xml"), "topLeftCell=\"A30\"");
     load(bytes);
     QTableView *table = m_view->table();
     QTRY_COMPARE(firstShown(*m_view), QStringLiteral("C20"));
@@ -268,6 +271,11 @@ void TestSheetZoom::savedPlace()
     // Keys go on from the saved current cell.
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(placeText(*table), QStringLiteral("E31 E31"));
+    // The next sheet starts at A1, scrolled where its file left it.
+    QTest::keyClick(table, Qt::Key_PageDown, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->workbook().activeSheet, 1);
+    QCOMPARE(placeText(*table), QStringLiteral("A1 A1"));
+    QCOMPARE(firstShown(*m_view), QStringLiteral("A30"));
 
     // A frozen sheet: the lower pane scrolled to row 41 under rows 1-2.
     load(zoomBook(100));
