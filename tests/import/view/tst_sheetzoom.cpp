@@ -1,6 +1,8 @@
 // The zoom of the view's sheets and where each sheet is shown: the zoom and
 // place a file saved, Ctrl with the wheel and with plus, minus and 0, and
 // each sheet found as it was left while the workbook is open.
+#include "notepainter.h"
+#include "sheetbook.h"
 #include "sheetgeometry.h"
 #include "sheetgrid.h"
 #include "spreadsheetview.h"
@@ -133,6 +135,7 @@ private slots:
     void savedZoomScalesEverything();
     void zoomKeysAndWheel_data();
     void zoomKeysAndWheel();
+    void shownNoteScales();
     void savedPlace();
     void eachSheetKeepsItsPlace_data();
     void eachSheetKeepsItsPlace();
@@ -250,6 +253,28 @@ void TestSheetZoom::zoomKeysAndWheel()
     QCOMPARE(table->verticalScrollBar()->value(), plain ? QApplication::wheelScrollLines() : 0);
     table->verticalScrollBar()->setValue(0);
     checkSizes(zoom);
+}
+
+void TestSheetZoom::shownNoteScales()
+{
+    // A note always shown, boxed from D1 + (10, 5) to F5 + (20, 8) at 100 %.
+    test::Book b;
+    Note shown;
+    shown.row = 1;
+    shown.column = 1;
+    shown.text = QStringLiteral("Pret nou");
+    shown.shown = true;
+    shown.box = NoteBox{3, 0, 5, 4, 10, 5, 20, 8};
+    b.sheet().notes.assign({shown});
+    show(std::move(b.book));
+    m_view->setZoom(200);
+    QCOMPARE(m_view->zoom(), 200);
+    const QImage pixels = grid();
+    const QPoint bottomRight = cellRect(4, 5).topLeft() + QPoint(40, 16);
+    QCOMPARE(pixels.pixel(bottomRight - QPoint(3, 3)), NotePainter::kBoxFill);
+    QVERIFY(pixels.pixel(bottomRight + QPoint(3, 3)) != NotePainter::kBoxFill);
+    QVERIFY(pixels.pixel(cellRect(0, 3).topLeft() + QPoint(17, 7)) != NotePainter::kBoxFill);
+    QCOMPARE(pixels.pixel(cellRect(0, 3).topLeft() + QPoint(23, 13)), NotePainter::kBoxFill);
 }
 
 void TestSheetZoom::savedPlace()
