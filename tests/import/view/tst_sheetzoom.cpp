@@ -2,6 +2,7 @@
 // place a file saved, Ctrl with the wheel and with plus, minus and 0, and
 // each sheet found as it was left while the workbook is open.
 #include "notepainter.h"
+#include "picturebook.h"
 #include "sheetbook.h"
 #include "sheetgeometry.h"
 #include "sheetgrid.h"
@@ -136,6 +137,8 @@ private slots:
     void zoomKeysAndWheel_data();
     void zoomKeysAndWheel();
     void shownNoteScales();
+    void pictureScales_data();
+    void pictureScales();
     void savedPlace();
     void eachSheetKeepsItsPlace_data();
     void eachSheetKeepsItsPlace();
@@ -275,6 +278,40 @@ void TestSheetZoom::shownNoteScales()
     QVERIFY(pixels.pixel(bottomRight + QPoint(3, 3)) != NotePainter::kBoxFill);
     QVERIFY(pixels.pixel(cellRect(0, 3).topLeft() + QPoint(17, 7)) != NotePainter::kBoxFill);
     QCOMPARE(pixels.pixel(cellRect(0, 3).topLeft() + QPoint(23, 13)), NotePainter::kBoxFill);
+}
+
+void TestSheetZoom::pictureScales_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("50 %") << 50;
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("200 %") << 200;
+}
+
+void TestSheetZoom::pictureScales()
+{
+    // A picture of 40 x 30 pixels of one colour at B3.
+    QFETCH(int, zoom);
+    load(test::workbookWithImage(test::imageBytes(QSize(40, 30), kMagenta), {{2, 1}}));
+    m_view->setZoom(zoom);
+    QCOMPARE(m_view->zoom(), zoom);
+    const QImage pixels = grid();
+    QRect drawn;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixel(x, y) == kMagenta)
+                drawn |= QRect(x, y, 1, 1);
+    const QPoint corner = cellRect(2, 1).topLeft();
+    const auto near = [](int measured, double expected) { return std::abs(measured - expected) <= 2; };
+    const QString where = QStringLiteral("%1,%2 %3x%4 at %5,%6")
+                              .arg(drawn.x())
+                              .arg(drawn.y())
+                              .arg(drawn.width())
+                              .arg(drawn.height())
+                              .arg(corner.x())
+                              .arg(corner.y());
+    QVERIFY2(near(drawn.x(), corner.x()) && near(drawn.y(), corner.y()), qPrintable(where));
+    QVERIFY2(near(drawn.width(), 40 * zoom / 100.0) && near(drawn.height(), 30 * zoom / 100.0), qPrintable(where));
 }
 
 void TestSheetZoom::savedPlace()
