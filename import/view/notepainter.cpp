@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wifv {
 
@@ -65,10 +66,13 @@ void NotePainter::paintMarkers()
 void NotePainter::paintBox(const Note &note)
 {
     const NoteBox &box = *note.box;
-    const QPoint topLeft(m_view.columnViewportPosition(int(box.firstColumn)) + box.left,
-                         m_view.rowViewportPosition(int(box.firstRow)) + box.top);
-    const QPoint bottomRight(m_view.columnViewportPosition(int(box.lastColumn)) + box.right,
-                             m_view.rowViewportPosition(int(box.lastRow)) + box.bottom);
+    // The offsets into the anchor cells, and the text, scale with the zoom.
+    const double zoom = m_look.zoom();
+    const auto zoomed = [zoom](int pixels) { return int(std::lround(pixels * zoom)); };
+    const QPoint topLeft(m_view.columnViewportPosition(int(box.firstColumn)) + zoomed(box.left),
+                         m_view.rowViewportPosition(int(box.firstRow)) + zoomed(box.top));
+    const QPoint bottomRight(m_view.columnViewportPosition(int(box.lastColumn)) + zoomed(box.right),
+                             m_view.rowViewportPosition(int(box.lastRow)) + zoomed(box.bottom));
     // The box's last pixels lie just before its far anchor point.
     const QRect rect(topLeft, bottomRight - QPoint(1, 1));
     const QRect cell = cellRect(note.row, note.column);
@@ -82,7 +86,7 @@ void NotePainter::paintBox(const Note &note)
     m_painter.drawRect(rect.adjusted(0, 0, -1, -1)); // a frame one pixel wide inside the box
     m_painter.setBrush(Qt::NoBrush);
     QFont font = m_view.font();
-    font.setPointSize(9);
+    font.setPointSizeF(9 * zoom);
     m_painter.setFont(font);
     constexpr int kInset = 3;
     m_painter.drawText(rect.adjusted(kInset, kInset, -kInset, -kInset), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,

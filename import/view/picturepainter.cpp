@@ -43,8 +43,8 @@ public:
           m_geometry(geometry),
           m_columns(std::uint32_t(std::max(0, view.model()->columnCount()))),
           m_rows(std::uint32_t(std::max(0, view.model()->rowCount()))),
-          m_dpiX(view.viewport()->logicalDpiX()),
-          m_dpiY(view.viewport()->logicalDpiY())
+          m_dpiX(view.viewport()->logicalDpiX() * geometry.zoom()),
+          m_dpiY(view.viewport()->logicalDpiY() * geometry.zoom())
     {}
 
     bool empty() const { return m_columns == 0 || m_rows == 0; }

@@ -15,10 +15,10 @@ namespace wifv {
 // Where a picture lies in a grid's viewport: its anchor's points turned into
 // pixels by the grid's own column widths and row heights (a hidden one has
 // none), past the grid's end by the sheet's geometry. An offset reaches at
-// most across its cell; EMU become pixels at the viewport's DPI. So a
-// two-cell picture spans from its first point to its second, and shrinks
-// with the hidden rows and columns between them, to nothing when all are
-// hidden; a one-cell or absolute one keeps its own size.
+// most across its cell; EMU become pixels at the viewport's DPI and the
+// geometry's zoom. So a two-cell picture spans from its first point to its
+// second, and shrinks with the hidden rows and columns between them, to
+// nothing when all are hidden; a one-cell or absolute one keeps its own size.
 QRect pictureRect(const PictureAnchor &anchor, const QTableView &view, const SheetGeometry &geometry);
 
 // Where an object of the drawing lies: the share `frame` of its anchor's

@@ -30,7 +30,7 @@ RichCellText::RichCellText(std::vector<TextRun> runs, std::vector<Face> faces)
 {}
 
 std::unique_ptr<RichCellText> RichCellText::of(const Workbook &book, const Cell &cell, const DisplayText &shown,
-                                               const FontStyle &cellFont, const QPaintDevice *device)
+                                               const FontStyle &cellFont, const QPaintDevice *device, double zoom)
 {
     if (book.richTexts.empty() || cell.kind != CellKind::Text)
         return nullptr;
@@ -52,6 +52,7 @@ std::unique_ptr<RichCellText> RichCellText::of(const Workbook &book, const Cell 
         const RunFont runFont = run.font == kCellFont ? RunFont{} : book.richTexts.font(run.font);
         const FontStyle style = runFont.over(cellFont);
         QFont font = sheetFont(style);
+        font.setPointSizeF(font.pointSizeF() * zoom);
         const QFontMetrics full(font, device);
         int rise = 0;
         if (runFont.script != RunFont::Script::Baseline) {

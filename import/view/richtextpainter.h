@@ -26,9 +26,10 @@ class RichCellText final : public RunMeasures {
 public:
     // The text of `cell`, whose font is `cellFont`, with its runs; none for a
     // text the cell shows plain: one without runs, a formula's result, or a
-    // text its number format shows otherwise than as its characters.
+    // text its number format shows otherwise than as its characters. The
+    // fonts are drawn at `zoom` (1: 100 %).
     static std::unique_ptr<RichCellText> of(const Workbook &book, const Cell &cell, const DisplayText &shown,
-                                            const FontStyle &cellFont, const QPaintDevice *device);
+                                            const FontStyle &cellFont, const QPaintDevice *device, double zoom = 1);
 
     RichCellText(const RichCellText &) = delete;
     RichCellText &operator=(const RichCellText &) = delete;

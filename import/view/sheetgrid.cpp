@@ -178,7 +178,9 @@ void SheetGrid::wheelEvent(QWheelEvent *event)
 {
     // A notch scrolls the system's lines per notch (three by default) of
     // rows, or of columns with Shift held or a sideways wheel; fine-grained
-    // wheels add up until they make a notch.
+    // wheels add up until they make a notch. Ctrl with it zooms.
+    if (zoomWheel(event))
+        return;
     if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
         event->ignore();
         return;
@@ -201,10 +203,11 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
 {
     // End mode lasts for the one key after End, the modifiers pressed for
     // it aside.
-    const int key = event->key();
-    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+    const QKeyCombination key = event->keyCombination();
+    const bool modifier = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
+                          event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
     const bool endMode = modifier ? m_endMode : std::exchange(m_endMode, false);
-    if (state() != EditingState && (sheetKey(event->keyCombination()) || moveKey(event->keyCombination(), endMode)))
+    if (state() != EditingState && (sheetKey(key) || moveKey(key, endMode) || zoomKey(key)))
         return;
     QTableView::keyPressEvent(event);
 }
@@ -304,9 +307,10 @@ bool SheetGrid::pageKey(QKeyCombination key)
 void SheetGrid::stepSheet(int step)
 {
     emit sheetStepRequested(step);
-    // Another sheet on display starts at its first cell.
+    // Another sheet on display without a current cell starts at its first
+    // cell, scrolled where its file left it.
     if (!currentIndex().isValid() && m_look.sheet() && model()->rowCount() > 0 && model()->columnCount() > 0)
-        goTo(navigation().origin(), false);
+        select(navigation().origin(), {});
 }
 
 bool SheetGrid::selectKey(QKeyCombination key)

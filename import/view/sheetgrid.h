@@ -3,6 +3,7 @@
 #include "sheetlook.h"
 #include "sheetnavigation.h"
 #include "sheetpainter.h"
+#include "sheetplaces.h"
 
 #include <QTableView>
 
@@ -50,6 +51,13 @@ public:
     void makeRoomFor(int row, int column);
     // The grid the wheel scrolls: a frozen pane's grid scrolls the main one.
     void setWheelTarget(SheetGrid *grid) { m_wheelTarget = grid; }
+    // Where the operator is on the sheet shown: the current cell, the
+    // selection and the first row and column scrolled to past the frozen
+    // ones, with the zoom the grid is drawn at (sheetgridplace.cpp).
+    ViewPlace place() const;
+    // Brings the grid to `place` (the zoom aside, which is the looks'): the
+    // grid reaches that far, the selected areas are cut to it.
+    void setPlace(const ViewPlace &place);
 
 signals:
     // The headers and the viewport have been placed anew.
@@ -57,6 +65,9 @@ signals:
     // Ctrl+PgUp (-1) or Ctrl+PgDn (+1): the operator asks for the sheet
     // before or after the one shown.
     void sheetStepRequested(int step);
+    // Ctrl with the wheel, or Ctrl with plus, minus or 0: the operator asks
+    // for this zoom, in per cent (sheetzoom.cpp).
+    void zoomRequested(int percent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -112,9 +123,23 @@ private:
     // Scrolls a current cell hidden under the frozen panes out from under them.
     void revealCurrent();
     void deleteUnusedSelectionModels();
+    // Ctrl with the wheel: a step of zoom a notch; false for any other wheel.
+    bool zoomWheel(QWheelEvent *event);
+    // Ctrl+plus (or =), Ctrl+minus, Ctrl+0; false for any other key.
+    bool zoomKey(QKeyCombination key);
+    // Asks for the zoom `steps` steps from the one drawn (0: 100 %).
+    void stepZoom(int steps);
+    // Makes `current` the current cell and selects `areas` (cut to the
+    // grid), or the current cell when there are none; the grid does not
+    // scroll.
+    void select(CellPlace current, const std::vector<CellRange> &areas);
+    // Scrolls so that `index` is the first row (Qt::Vertical) or column
+    // shown past the frozen ones.
+    void scrollToFirst(Qt::Orientation orientation, int index);
     const SheetLook &m_look;
     SheetGrid *m_wheelTarget = this;
     QPoint m_wheelRest;          // eighths of a degree turned but not yet scrolled
+    int m_zoomRest = 0;          // the same, with Ctrl held, not yet zoomed
     bool m_settingModel = false; // inside setModel, which sets a selection model too
     CellPlace m_anchor;          // where the last move without Shift left the current cell
     bool m_endMode = false;      // End pressed: the next arrow jumps as with Ctrl

@@ -85,16 +85,22 @@ int maximumDigitWidth(const QFont &font, const QPaintDevice *device)
     return int(widest);
 }
 
-void SheetLook::update(const QPaintDevice *device)
+void SheetLook::update(const QPaintDevice *device, double zoom)
 {
     const Workbook &book = m_model.workbook();
-    m_fonts.clear();
-    for (const FontStyle &style : book.fonts)
-        m_fonts.push_back(sheetFont(style));
-    const QFont normal = book.normalFont < m_fonts.size() ? m_fonts[book.normalFont] : sheetFont(FontStyle{});
+    m_zoom = zoom > 0 ? zoom : 1;
+    // The column widths come from the digits of the Normal font at 100 %
+    // and are scaled with the rest, as the spreadsheet programs scale them.
+    const QFont normal = sheetFont(book.normalFont < book.fonts.size() ? book.fonts[book.normalFont] : FontStyle{});
     m_mdw = std::max(1, wifv::maximumDigitWidth(normal, device));
+    m_fonts.clear();
+    for (const FontStyle &style : book.fonts) {
+        QFont font = sheetFont(style);
+        font.setPointSizeF(font.pointSizeF() * m_zoom);
+        m_fonts.push_back(font);
+    }
     const Sheet *s = sheet();
-    m_geometry = s ? SheetGeometry(s->layout, m_mdw, device->logicalDpiY()) : SheetGeometry{};
+    m_geometry = s ? SheetGeometry(s->layout, m_mdw, device->logicalDpiY(), m_zoom) : SheetGeometry{};
 }
 
 const QFont &SheetLook::font(std::uint16_t index) const

@@ -34,13 +34,16 @@ class SheetLook {
 public:
     explicit SheetLook(const WorkbookModel &model) : m_model(model) {}
     // Works the sizes and fonts out anew for the active sheet, at the DPI of
-    // the device the grid paints on.
-    void update(const QPaintDevice *device);
+    // the device the grid paints on and at `zoom` (1: 100 %): sizes and font
+    // sizes scale together.
+    void update(const QPaintDevice *device, double zoom = 1);
 
     const WorkbookModel &model() const { return m_model; }
     const Sheet *sheet() const { return m_model.activeSheet(); }
     const SheetGeometry &geometry() const { return m_geometry; }
+    // The mdw at 100 %: the unit the sheet's column widths are given in.
     int maximumDigitWidth() const { return m_mdw; }
+    double zoom() const { return m_zoom; }
     const QFont &font(std::uint16_t index) const;
     // The format a position shows with, from the cell found there (if any).
     const CellStyle &style(const std::optional<Cell> &cell, std::uint32_t row, std::uint32_t column) const;
@@ -52,6 +55,7 @@ private:
     SheetGeometry m_geometry;
     std::vector<QFont> m_fonts;
     int m_mdw = 7;
+    double m_zoom = 1;
 };
 
 } // namespace wifv

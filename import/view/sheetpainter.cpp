@@ -217,7 +217,8 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
     const DisplayText shown = m_look.model().formatter().format(m_book, cell);
     const RowNeighbours neighbours(*this, cells, row);
     const FontStyle &fontStyle = m_book.fonts[style.font < m_book.fonts.size() ? style.font : 0];
-    std::shared_ptr<RichCellText> rich = RichCellText::of(m_book, cell, shown, fontStyle, m_view.viewport());
+    std::shared_ptr<RichCellText> rich =
+        RichCellText::of(m_book, cell, shown, fontStyle, m_view.viewport(), m_look.zoom());
     const FontTextWidths plainWidths(QFontMetrics(m_look.font(style.font), m_view.viewport()));
     const TextWidths &widths = rich ? rich->widths() : plainWidths;
     const CellText text{shown, shownKind(cell), style, m_indentStep, rect, merged, column, m_look.numberFit(cell)};

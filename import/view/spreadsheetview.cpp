@@ -71,6 +71,7 @@ SpreadsheetView::SpreadsheetView(QWidget *parent) : QWidget(parent)
     connectSheets();
     connectGrowth();
     m_gridViewport = m_table->viewport();
+    m_headerFont = m_table->horizontalHeader()->font();
     m_gridViewport->installEventFilter(this);
     new LinkOpener(*this); // Ctrl + click on a link opens it
     showTabs();
@@ -92,6 +93,9 @@ void SpreadsheetView::makeGrids()
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setFrameShape(QFrame::NoFrame);
+        // The current cell is the main grid's to scroll to: a frozen grid
+        // shares its selection but always shows the frozen rows or columns.
+        grid->setAutoScroll(false);
         grid->setWheelTarget(m_table);
         grid->hide();
         m_frozen[i] = grid;
@@ -154,9 +158,14 @@ void SpreadsheetView::connectSheets()
         m_tabs->setCurrentIndex(std::max(0, std::min(m_tabs->currentIndex() + step, m_tabs->count() - 1)));
     });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
-    // Another workbook or sheet on display starts at its top left.
-    connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::scrollToOrigin);
-    connect(&m_model, &WorkbookModel::activeSheetChanged, this, &SpreadsheetView::scrollToOrigin);
+    // Another workbook starts at the places its file saved; a sheet shown
+    // again is as it was left.
+    connect(&m_model, &WorkbookModel::workbookAboutToChange, this, [this] {
+        m_places.clear();
+        m_shown = -1;
+    });
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, &SpreadsheetView::keepPlace);
+    connect(m_table, &SheetGrid::zoomRequested, this, &SpreadsheetView::setZoom);
     // An undo brings the sheet of its edit on display: its tab follows.
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {
         const QSignalBlocker blocker(m_tabs);
@@ -164,8 +173,9 @@ void SpreadsheetView::connectSheets()
             if (m_tabSheets[tab] == sheet)
                 m_tabs->setCurrentIndex(int(tab));
     });
-    // A new sheet on display (a load, a tab, Clear) brings its own layout.
-    connect(&m_model, &QAbstractItemModel::modelReset, this, qOverload<>(&SpreadsheetView::applyLayout));
+    // A new sheet on display (a load, a tab, Clear) brings its own layout
+    // and place.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &SpreadsheetView::showSheet);
 }
 
 void SpreadsheetView::connectGrowth()
@@ -255,7 +265,8 @@ void SpreadsheetView::showTabs()
 
 void SpreadsheetView::applyLayout()
 {
-    m_look.update(m_table->viewport());
+    m_look.update(m_table->viewport(), m_zoom / 100.0);
+    zoomHeaders();
     m_applying = true;
     applyLayout(m_table);
     // A frozen grid holds the model only while the sheet freezes its part:
@@ -279,12 +290,6 @@ void SpreadsheetView::applyLayout()
     m_applying = false;
     placeFrozen();
     reachUsedArea();
-}
-
-void SpreadsheetView::scrollToOrigin()
-{
-    m_table->horizontalScrollBar()->setValue(0);
-    m_table->verticalScrollBar()->setValue(0);
 }
 
 void SpreadsheetView::reachUsedArea()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "sheetgrid.h"
+#include "sheetplaces.h"
 #include "workbookmodel.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <vector>
@@ -49,6 +51,12 @@ public:
     void clear();
     // Stores the text of a cell editor still open, so it is what gets read.
     void commitOpenEdit();
+    // The zoom of the sheet shown, in per cent; each sheet keeps its own
+    // while the workbook is open, and starts at the one its file saved.
+    int zoom() const { return m_zoom; }
+    // Draws the sheet shown at `percent` (10 to 400), everything scaled
+    // together; the first row and column shown and the selection stay.
+    void setZoom(int percent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,7 +73,14 @@ private:
     void applyGrowth(SheetGrid *grid, Qt::Orientation orientation, int first);
     // Whole rows or columns selected reach the grid's new end.
     void keepWholeSelected(Qt::Orientation orientation, int first);
-    void scrollToOrigin();
+    // Each sheet found as it was left (viewplaces.cpp): the place of the
+    // sheet shown is kept before the model is reset, and the sheet shown
+    // after it is laid out at its zoom, then brought to its place.
+    void keepPlace();
+    void showSheet();
+    void restorePlace();
+    // The headers' font at the zoom.
+    void zoomHeaders();
     // Grows the grid to a screen past the sheet's used area.
     void reachUsedArea();
     void placeFrozen();
@@ -82,6 +97,10 @@ private:
     FindBar *m_find;
     std::vector<int> m_tabSheets;
     bool m_applying = false; // sizes being set from the sheet or reset, not dragged
+    SheetPlaces m_places;
+    int m_shown = -1; // the sheet whose place the grid holds; -1: none
+    int m_zoom = 100;
+    QFont m_headerFont; // at 100 %
 };
 
 } // namespace wifv

@@ -146,6 +146,13 @@ struct SheetLayout {
     // have none: the file's first cell format.
     std::uint16_t defaultStyle = 0;
     std::uint32_t frozenRows = 0, frozenColumns = 0; // a frozen pane's split
+    // Where the first view was left: its zoom in per cent (10 to 400), the
+    // first row and column scrolled to (past the frozen ones), the current
+    // cell and the selected areas (none: the file saved no selection).
+    int zoom = 100;
+    std::uint32_t topRow = 0, leftColumn = 0;
+    std::uint32_t activeRow = 0, activeColumn = 0;
+    std::vector<CellRange> selection;
     bool showGridLines = true;
     std::optional<Argb> tabColor;
     SheetState state = SheetState::Visible;

@@ -44,21 +44,37 @@ std::uint16_t effectiveStyle(const SheetLayout &layout, const std::optional<Cell
     return layout.defaultStyle;
 }
 
-SheetGeometry::SheetGeometry(const SheetLayout &layout, int mdw, double dpi)
-    : m_defaultWidth(defaultColumnWidthPixels(layout, mdw)),
+namespace {
+
+int zoomed(int pixels, double zoom)
+{
+    if (pixels <= 0 || zoom == 1)
+        return pixels;
+    return int(std::clamp(std::lround(pixels * zoom), 1L, 65535L * 4));
+}
+
+} // namespace
+
+SheetGeometry::SheetGeometry(const SheetLayout &layout, int mdw, double dpi, double zoom)
+    : m_zoom(zoom > 0 ? zoom : 1),
+      m_defaultWidth(defaultColumnWidthPixels(layout, mdw)),
       m_defaultHeight(rowHeightPixels(layout.defaultRowHeight, dpi)),
       m_merges(layout.merges)
 {
+    // The sizes that differ from the default unzoomed, so that a zoom never
+    // makes a column or row of its own size follow the default.
     for (const ColumnSpan &span : layout.columns) {
         const int pixels = span.hidden ? 0 : span.width ? columnWidthPixels(*span.width, mdw) : m_defaultWidth;
         if (pixels != m_defaultWidth)
-            m_columns.push_back({span.first, std::max(span.first, span.last), pixels});
+            m_columns.push_back({span.first, std::max(span.first, span.last), zoomed(pixels, m_zoom)});
     }
     for (const RowFormat &format : layout.rows) {
         const int pixels = format.hidden ? 0 : format.height ? rowHeightPixels(*format.height, dpi) : m_defaultHeight;
         if (pixels != m_defaultHeight)
-            m_rows.push_back({format.row, format.row, pixels});
+            m_rows.push_back({format.row, format.row, zoomed(pixels, m_zoom)});
     }
+    m_defaultWidth = zoomed(m_defaultWidth, m_zoom);
+    m_defaultHeight = zoomed(m_defaultHeight, m_zoom);
     // Short merges first, then tall ones, each part ordered by first row.
     const auto tall = [](const CellRange &m) { return m.lastRow - m.firstRow >= kShortMergeRows; };
     const auto byFirstRow = [](const CellRange &a, const CellRange &b) { return a.firstRow < b.firstRow; };

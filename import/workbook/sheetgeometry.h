@@ -24,12 +24,17 @@ std::uint16_t effectiveStyle(const SheetLayout &layout, const std::optional<Cell
                              std::uint32_t column);
 
 // How one sheet is laid out in pixels, worked out once per sheet and screen:
-// sizes of columns and rows (0 for hidden ones) and the merged areas.
+// sizes of columns and rows (0 for hidden ones) and the merged areas. At a
+// zoom other than 1 each size is the unzoomed one scaled and rounded, at
+// least a pixel, so that all sizes scale together.
 class SheetGeometry {
 public:
     SheetGeometry() = default;
-    SheetGeometry(const SheetLayout &layout, int mdw, double dpi);
+    SheetGeometry(const SheetLayout &layout, int mdw, double dpi, double zoom = 1);
 
+    // The zoom the sizes are at (1: 100 %); what lies over the cells, given
+    // in lengths of its own, scales by it too.
+    double zoom() const { return m_zoom; }
     int defaultColumnWidth() const { return m_defaultWidth; }
     int defaultRowHeight() const { return m_defaultHeight; }
     int columnWidth(std::uint32_t column) const;
@@ -51,6 +56,7 @@ public:
 private:
     static int sizeAt(const std::vector<Size> &sizes, std::uint32_t index, int otherwise);
 
+    double m_zoom = 1;
     int m_defaultWidth = 64;
     int m_defaultHeight = 20;
     std::vector<Size> m_columns;

@@ -122,6 +122,7 @@ void WorkbookModel::setClock(std::function<QDateTime()> now)
 
 void WorkbookModel::setWorkbook(Workbook book)
 {
+    emit workbookAboutToChange();
     beginResetModel();
     m_book = std::move(book);
     // The results the file stores stand; formulas stored without one, or all

@@ -88,6 +88,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
+    // Another workbook is about to replace the one shown (a load, Clear).
+    void workbookAboutToChange();
     void workbookChanged();
     // Another sheet is on display (an undo of an edit on another sheet).
     void activeSheetChanged(int index);

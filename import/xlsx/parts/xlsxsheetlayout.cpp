@@ -27,25 +27,61 @@ std::optional<double> measure(const char *v, double most)
 constexpr double kWidestColumn = 255;
 constexpr double kTallestRow = 409;
 
-// A merged area's reference "A1:C2" (dollar signs allowed); none when it
-// is malformed or names a single cell, which merges nothing.
-std::optional<CellRange> parseMerge(std::string_view ref)
+// An area's reference "A1:C2" or a cell's "B3" (dollar signs allowed), the
+// corners in any order; none when it is malformed.
+std::optional<CellRange> parseRange(std::string_view ref)
 {
     std::string text;
     for (char c : ref)
         if (c != '$')
             text += c;
     const size_t colon = text.find(':');
-    if (colon == std::string::npos)
+    if (colon != std::string::npos)
+        text[colon] = '\0';
+    std::uint32_t r1 = 0, c1 = 0;
+    if (!parseReference(text.c_str(), r1, c1))
         return std::nullopt;
-    text[colon] = '\0';
-    std::uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    if (!parseReference(text.c_str(), r1, c1) || !parseReference(text.c_str() + colon + 1, r2, c2))
+    std::uint32_t r2 = r1, c2 = c1;
+    if (colon != std::string::npos && !parseReference(text.c_str() + colon + 1, r2, c2))
         return std::nullopt;
-    const CellRange range{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-    if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)
+    return CellRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+}
+
+// A merged area's reference; none when it is malformed or names a single
+// cell, which merges nothing.
+std::optional<CellRange> parseMerge(std::string_view ref)
+{
+    if (ref.find(':') == std::string_view::npos)
+        return std::nullopt;
+    const auto range = parseRange(ref);
+    if (!range || (range->firstRow == range->lastRow && range->firstColumn == range->lastColumn))
         return std::nullopt;
     return range;
+}
+
+// The areas of a selection's sqref, "A1:B2 D4", malformed ones passed over;
+// at most kSelectedAreas of them, which is more than an operator selects.
+constexpr size_t kSelectedAreas = 1024;
+std::vector<CellRange> parseAreas(std::string_view refs)
+{
+    std::vector<CellRange> areas;
+    while (!refs.empty() && areas.size() < kSelectedAreas) {
+        const size_t space = refs.find(' ');
+        if (const auto range = parseRange(refs.substr(0, space)))
+            areas.push_back(*range);
+        refs = space == std::string_view::npos ? std::string_view() : refs.substr(space + 1);
+    }
+    return areas;
+}
+
+// The zoom a sheetView's zoomScale gives, in per cent: 10 to 400, 100 when
+// it is missing or no number.
+int zoomOf(const char *v)
+{
+    const auto n = v ? parseNumber(v) : std::nullopt;
+    if (!n || !std::isfinite(*n))
+        return 100;
+    return int(std::lround(std::clamp(*n, 10.0, 400.0)));
 }
 
 // Orders column spans by their first column and cuts what a later span
@@ -102,6 +138,8 @@ void SheetLayoutReader::start(std::string_view name, Attributes a)
         sheetView(a);
     } else if (name == "pane" && m_inFirstView) {
         pane(a);
+    } else if (name == "selection" && m_inFirstView) {
+        selection(a);
     } else if (name == "tabColor") {
         m_layout.tabColor = m_palette.resolve(parseColor(a));
     }
@@ -110,7 +148,7 @@ void SheetLayoutReader::start(std::string_view name, Attributes a)
 void SheetLayoutReader::end(std::string_view name)
 {
     if (name == "sheetView")
-        m_inFirstView = false; // a pane of a custom view is not the sheet's
+        m_inFirstView = false; // a pane or selection of a custom view is not the sheet's
 }
 
 void SheetLayoutReader::sheetFormat(Attributes a)
@@ -130,7 +168,39 @@ void SheetLayoutReader::sheetView(Attributes a)
     if (m_inFirstView) {
         const char *grid = attribute(a, "showGridLines");
         m_layout.showGridLines = !grid || isTrue(grid);
+        m_layout.zoom = zoomOf(attribute(a, "zoomScale"));
+        topLeft(attribute(a, "topLeftCell"));
     }
+}
+
+void SheetLayoutReader::topLeft(const char *ref)
+{
+    std::uint32_t row = 0, column = 0;
+    if (ref && parseReference(ref, row, column)) {
+        m_layout.topRow = row;
+        m_layout.leftColumn = column;
+    }
+}
+
+void SheetLayoutReader::selection(Attributes a)
+{
+    // With panes, the selection of the active pane is the one the operator
+    // works in; without, there is one, of the top left pane.
+    const char *pane = attribute(a, "pane");
+    const bool ofActivePane = std::string_view(pane ? pane : "topLeft") == m_activePane;
+    if (m_selectionSeen && !ofActivePane)
+        return;
+    m_selectionSeen = true;
+    const char *cell = attribute(a, "activeCell");
+    const auto active = cell ? parseRange(cell) : std::nullopt;
+    m_layout.activeRow = active ? active->firstRow : 0;
+    m_layout.activeColumn = active ? active->firstColumn : 0;
+    // Without its areas, a selection is of its active cell.
+    const char *sqref = attribute(a, "sqref");
+    m_layout.selection = sqref ? parseAreas(sqref) : std::vector<CellRange>{};
+    if (m_layout.selection.empty())
+        m_layout.selection.push_back(
+            {m_layout.activeRow, m_layout.activeColumn, m_layout.activeRow, m_layout.activeColumn});
 }
 
 void SheetLayoutReader::pane(Attributes a)
@@ -141,8 +211,11 @@ void SheetLayoutReader::pane(Attributes a)
         const auto y = measure(attribute(a, "ySplit"), kSheetRows - 1);
         m_layout.frozenColumns = std::uint32_t(x.value_or(0));
         m_layout.frozenRows = std::uint32_t(y.value_or(0));
+        // The cell the scrolled pane shows at its top left.
+        topLeft(attribute(a, "topLeftCell"));
     }
-    m_inFirstView = false;
+    const char *active = attribute(a, "activePane");
+    m_activePane = active ? active : "topLeft";
 }
 
 // The workbook style an s attribute names; none when it names no format.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +19,10 @@ class Palette;
 
 // Reads what a worksheet part says around its cells into the sheet's
 // layout: the column spans, the rows' heights, visibility and formats, the
-// merged areas, the default sizes, the first view's grid lines and frozen
-// pane, and the tab colour. The sheet reader hands it every element that is
-// not part of a cell.
+// merged areas, the default sizes, what the first view was left at (grid
+// lines, frozen pane, zoom, scroll place, current cell and selection), and
+// the tab colour. The sheet reader hands it every element that is not part
+// of a cell.
 class SheetLayoutReader {
 public:
     SheetLayoutReader(SheetLayout &layout, const Styles &styles);
@@ -46,6 +48,9 @@ private:
     void sheetFormat(Attributes a);
     void sheetView(Attributes a);
     void pane(Attributes a);
+    void selection(Attributes a);
+    // The first row and column a topLeftCell names, when it names a cell.
+    void topLeft(const char *ref);
 
     SheetLayout &m_layout;
     const std::vector<std::uint16_t> &m_styles;
@@ -56,6 +61,8 @@ private:
     std::optional<std::uint16_t> m_rowStyle; // its format (customFormat)
     bool m_columnsOrdered = true, m_rowsOrdered = true;
     bool m_viewSeen = false, m_inFirstView = false;
+    std::string m_activePane = "topLeft"; // the first view's pane the operator works in
+    bool m_selectionSeen = false;
 };
 
 } // namespace wifv::xlsx

@@ -135,8 +135,9 @@ void TestViewFigures::operatorSteps_data()
         << QStringList{three, "Sum: 1.500,00    Count: 3    Average: 500,00", ""};
     QTest::newRow("Delete, undo and redo")
         << QStringList{"shift C4", "key Delete", "key Ctrl+Z", "key Ctrl+Y"} << QStringList{three, "", three, ""};
+    // A sheet shown again comes back with its selection, and its figures.
     QTest::newRow("another sheet") << QStringList{"shift C4", "tab 1", "click A1", "shift A2", "tab 0"}
-                                   << QStringList{three, "", "", "Sum: 12    Count: 2    Average: 6", ""};
+                                   << QStringList{three, "", "", "Sum: 12    Count: 2    Average: 6", three};
 }
 
 void TestViewFigures::operatorSteps()

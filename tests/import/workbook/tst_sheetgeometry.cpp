@@ -16,6 +16,8 @@ private slots:
     void rowHeightPixels_data();
     void rowHeightPixels();
     void sizesOfColumnsAndRows();
+    void zoomedSizes_data();
+    void zoomedSizes();
     void effectiveStyle_data();
     void effectiveStyle();
     void mergeLookup_data();
@@ -112,6 +114,35 @@ void TestSheetGeometry::sizesOfColumnsAndRows()
     QCOMPARE(g.rowHeight(5), 0);
     QCOMPARE(g.rowHeight(7), 16);
     // Only what differs from the default is listed for the view to set.
+    QCOMPARE(g.columnSizes().size(), size_t(2));
+    QCOMPARE(g.rowSizes().size(), size_t(2));
+}
+
+void TestSheetGeometry::zoomedSizes_data()
+{
+    // Default column, B:D, hidden E, default row, row 3, hidden row 6.
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("100 %") << 1.0 << QList<int>{64, 140, 0, 16, 40, 0};
+    QTest::newRow("50 %") << 0.5 << QList<int>{32, 70, 0, 8, 20, 0};
+    QTest::newRow("75 %") << 0.75 << QList<int>{48, 105, 0, 12, 30, 0};
+    QTest::newRow("400 %") << 4.0 << QList<int>{256, 560, 0, 64, 160, 0};
+    QTest::newRow("1 % keeps a pixel") << 0.01 << QList<int>{1, 1, 0, 1, 1, 0};
+}
+
+void TestSheetGeometry::zoomedSizes()
+{
+    QFETCH(double, zoom);
+    QFETCH(QList<int>, sizes);
+    SheetLayout layout;
+    layout.defaultRowHeight = 12;
+    layout.columns = {{1, 3, 20.0, false, 0}, {4, 4, std::nullopt, true, 0}};
+    layout.rows = {{2, 30.0, false, {}}, {5, std::nullopt, true, {}}};
+    const SheetGeometry g(layout, 7, 96, zoom);
+    QCOMPARE(g.zoom(), zoom);
+    const QList<int> got{g.columnWidth(0), g.columnWidth(2), g.columnWidth(4),
+                         g.rowHeight(0),   g.rowHeight(2),   g.rowHeight(5)};
+    QCOMPARE(got, sizes);
     QCOMPARE(g.columnSizes().size(), size_t(2));
     QCOMPARE(g.rowSizes().size(), size_t(2));
 }
