@@ -95,6 +95,9 @@ void SheetLook::update(const QPaintDevice *device)
     m_mdw = std::max(1, wifv::maximumDigitWidth(normal, device));
     const Sheet *s = sheet();
     m_geometry = s ? SheetGeometry(s->layout, m_mdw, device->logicalDpiY()) : SheetGeometry{};
+    m_conditional.reset();
+    if (s && !s->conditionalFormats.empty())
+        m_conditional = std::make_unique<ConditionalStyles>(book, int(s - book.sheets.data()), &m_model.calcContext());
 }
 
 const QFont &SheetLook::font(std::uint16_t index) const

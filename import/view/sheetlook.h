@@ -1,12 +1,14 @@
 #pragma once
 
 #include "celltextlayout.h"
+#include "conditionalstyle.h"
 #include "sheetgeometry.h"
 #include "workbookmodel.h"
 
 #include <QFont>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,12 +48,21 @@ public:
     const CellStyle &style(const std::optional<Cell> &cell, std::uint32_t row, std::uint32_t column) const;
     // What a cell's number needs when it does not fit its column.
     NumberFit numberFit(const Cell &cell) const;
+    // The conditional formats of the sheet on display; null when it has none.
+    const ConditionalStyles *conditional() const { return m_conditional.get(); }
+    // Cells changed: the conditional formats work their figures out anew.
+    void cellsChanged()
+    {
+        if (m_conditional)
+            m_conditional->invalidate();
+    }
 
 private:
     const WorkbookModel &m_model;
     SheetGeometry m_geometry;
     std::vector<QFont> m_fonts;
     int m_mdw = 7;
+    std::unique_ptr<ConditionalStyles> m_conditional;
 };
 
 } // namespace wifv

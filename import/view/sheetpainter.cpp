@@ -1,5 +1,6 @@
 #include "sheetpainter.h"
 
+#include "conditionalpainter.h"
 #include "picturepainter.h"
 
 #include <QAbstractItemModel>
@@ -202,7 +203,10 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
                               QRect rect, bool merged)
 {
     const CellStyle &style = m_look.style(cell, row, column);
-    const DisplayText shown = m_look.model().formatter().format(m_book, cell);
+    const ConditionalLook *conditional = conditionalAt(row, column, cell);
+    if (conditional && conditional->hideValue)
+        return;
+    const DisplayText shown = shownText(cell, conditional);
     const RowNeighbours neighbours(*this, cells, row);
     const FontStyle &fontStyle = m_book.fonts[style.font < m_book.fonts.size() ? style.font : 0];
     std::shared_ptr<RichCellText> rich = RichCellText::of(m_book, cell, shown, fontStyle, m_view.viewport());
@@ -220,6 +224,8 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
         run.color = QColor::fromRgba(*shown.color);
     else if (fontStyle.color)
         run.color = QColor::fromRgba(*fontStyle.color);
+    if (conditional && conditional->format.fontColor)
+        run.color = QColor::fromRgba(*conditional->format.fontColor);
     if (rich) {
         rich->layOut(run.layout, run.color);
         run.rich = std::move(rich);
@@ -278,6 +284,41 @@ void SheetPainter::layOutMergedTexts()
     }
 }
 
+const ConditionalLook *SheetPainter::conditionalAt(std::uint32_t row, std::uint32_t column,
+                                                   const std::optional<Cell> &cell)
+{
+    const ConditionalStyles *styles = m_look.conditional();
+    if (!styles)
+        return nullptr;
+    auto [at, added] = m_conditional.try_emplace({row, column});
+    if (added) {
+        ConditionalLook look = styles->at(row, column, cell);
+        if (look.any())
+            at->second = std::move(look);
+    }
+    return at->second ? &*at->second : nullptr;
+}
+
+DisplayText SheetPainter::shownText(const Cell &cell, const ConditionalLook *conditional) const
+{
+    const DisplayFormatter &formatter = m_look.model().formatter();
+    if (conditional && conditional->format.numberFormat && valueKind(cell) == CellKind::Number)
+        return formatter.format(DisplayValue::ofNumber(cell.number), *conditional->format.numberFormat,
+                                m_book.date1904);
+    return formatter.format(m_book, cell);
+}
+
+// A data bar or an icon over a cell's fill, under its text.
+void SheetPainter::paintConditionalMarks(const QRect &rect, const ConditionalLook *conditional)
+{
+    if (!conditional)
+        return;
+    if (conditional->bar)
+        paintDataBar(m_painter, rect, *conditional->bar);
+    if (conditional->icon)
+        paintConditionalIcon(m_painter, rect, *conditional->icon);
+}
+
 // The grid lines: the right and bottom pixel of each cell, but for the right
 // ones a text runs over.
 void SheetPainter::paintGridLines()
@@ -308,9 +349,14 @@ void SheetPainter::paintFills()
             if (!m_merges.empty() && m_geometry.mergeAt(row.index, column.index))
                 continue;
             const auto cell = cells.cell(column.index);
-            if (const auto fill = fillOf(m_look.style(cell, row.index, column.index)))
-                m_painter.fillRect(QRect(column.position, row.position, column.size, row.size),
-                                   QColor::fromRgba(*fill));
+            const ConditionalLook *conditional = conditionalAt(row.index, column.index, cell);
+            const QRect rect(column.position, row.position, column.size, row.size);
+            const auto fill = conditional && conditional->format.fill
+                                  ? conditional->format.fill
+                                  : fillOf(m_look.style(cell, row.index, column.index));
+            if (fill)
+                m_painter.fillRect(rect, QColor::fromRgba(*fill));
+            paintConditionalMarks(rect, conditional);
         }
     }
     for (const auto &[firstRow, firstColumn] : m_merges) {

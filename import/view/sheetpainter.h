@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -79,6 +80,12 @@ private:
     // The mark of a cell: the one place the invoice marks are read.
     CellMarks::Mark markAt(std::uint32_t row, std::uint32_t column) const;
     std::optional<Argb> fillOf(const CellStyle &style) const;
+    // What the conditional formats make of a cell; null when they change
+    // nothing there. Worked out once per cell and paint.
+    const ConditionalLook *conditionalAt(std::uint32_t row, std::uint32_t column, const std::optional<Cell> &cell);
+    // The text a cell shows: a conditional number format replaces its own.
+    DisplayText shownText(const Cell &cell, const ConditionalLook *conditional) const;
+    void paintConditionalMarks(const QRect &rect, const ConditionalLook *conditional);
     QRect columnRect(std::uint32_t column, int top, int height) const;
     QRect mergeRect(const CellRange &merge) const;
 
@@ -95,6 +102,7 @@ private:
     std::set<Position> m_merges;    // in sight, by first row and column
     std::set<Position> m_openRight; // cells whose right grid line a text runs over
     std::vector<TextRun> m_texts;
+    std::map<Position, std::optional<ConditionalLook>> m_conditional;
 };
 
 } // namespace wifv

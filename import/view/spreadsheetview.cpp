@@ -152,6 +152,7 @@ void SpreadsheetView::connectSheets()
         m_tabs->setCurrentIndex(std::max(0, std::min(m_tabs->currentIndex() + step, m_tabs->count() - 1)));
     });
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::showTabs);
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { m_look.cellsChanged(); });
     // Another workbook or sheet on display starts at its top left.
     connect(&m_model, &WorkbookModel::workbookChanged, this, &SpreadsheetView::scrollToOrigin);
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, &SpreadsheetView::scrollToOrigin);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "conditionalstyle.h"
+
+#include <QRect>
+
+class QPainter;
+
+namespace wifv {
+
+// Draws a data bar in a cell: from the cell's left edge, as long as the
+// bar's share of the cell's width, inset from its top and bottom.
+void paintDataBar(QPainter &painter, const QRect &cell, const ConditionalLook::Bar &bar);
+// The rectangle a data bar takes in a cell.
+QRect dataBarRect(const QRect &cell, double length);
+// Draws an icon of a built-in icon set at a cell's left.
+void paintConditionalIcon(QPainter &painter, const QRect &cell, const ConditionalLook::Icon &icon);
+
+} // namespace wifv
