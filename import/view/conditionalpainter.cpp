@@ -71,6 +71,31 @@ void paintRating(QPainter &painter, const QRectF &box, int index, int count)
 
 } // namespace
 
+QFont conditionalFont(QFont font, const DifferentialFormat &format)
+{
+    if (format.bold)
+        font.setBold(*format.bold);
+    if (format.italic)
+        font.setItalic(*format.italic);
+    if (format.strike)
+        font.setStrikeOut(*format.strike);
+    if (format.underline)
+        font.setUnderline(*format.underline != FontStyle::Underline::None);
+    return font;
+}
+
+BorderStyle withConditionalBorder(BorderStyle border, const ConditionalLook *conditional)
+{
+    if (!conditional)
+        return border;
+    const DifferentialFormat &f = conditional->format;
+    border.left = f.left.value_or(border.left);
+    border.right = f.right.value_or(border.right);
+    border.top = f.top.value_or(border.top);
+    border.bottom = f.bottom.value_or(border.bottom);
+    return border;
+}
+
 QRect dataBarRect(const QRect &cell, double length)
 {
     const int width = int(std::lround((cell.width() - 3) * std::clamp(length, 0.0, 1.0)));

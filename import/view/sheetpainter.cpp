@@ -210,7 +210,11 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
     const RowNeighbours neighbours(*this, cells, row);
     const FontStyle &fontStyle = m_book.fonts[style.font < m_book.fonts.size() ? style.font : 0];
     std::shared_ptr<RichCellText> rich = RichCellText::of(m_book, cell, shown, fontStyle, m_view.viewport());
-    const FontTextWidths plainWidths(QFontMetrics(m_look.font(style.font), m_view.viewport()));
+    // A conditional format's font style makes a font of the cell's own.
+    std::optional<QFont> ownFont;
+    if (conditional && conditional->format.changesFont())
+        ownFont = conditionalFont(m_look.font(style.font), conditional->format);
+    const FontTextWidths plainWidths(QFontMetrics(ownFont ? *ownFont : m_look.font(style.font), m_view.viewport()));
     const TextWidths &widths = rich ? rich->widths() : plainWidths;
     const CellText text{shown, shownKind(cell), style, m_indentStep, rect, merged, column, m_look.numberFit(cell)};
     auto layout = layOutCellText(text, widths, neighbours);
@@ -218,7 +222,7 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
         return;
     for (const std::uint32_t c : layout->openRight)
         m_openRight.insert({row, c});
-    TextRun run{std::move(*layout), style.font, QColor(Qt::black), nullptr};
+    TextRun run{std::move(*layout), style.font, QColor(Qt::black), nullptr, ownFont};
     // The format section's colour comes before the font's.
     if (shown.color)
         run.color = QColor::fromRgba(*shown.color);
@@ -378,11 +382,11 @@ void SheetPainter::paintTexts()
             run.rich->paint(m_painter);
             continue;
         }
-        m_painter.setFont(m_look.font(run.font));
+        const QFont &font = run.ownFont ? *run.ownFont : m_look.font(run.font);
+        m_painter.setFont(font);
         m_painter.setPen(run.color);
         if (!layout.segments.empty())
-            drawSegments(m_painter, layout.box, layout.flags, layout.segments,
-                         QFontMetrics(m_look.font(run.font), m_view.viewport()));
+            drawSegments(m_painter, layout.box, layout.flags, layout.segments, QFontMetrics(font, m_view.viewport()));
         else
             m_painter.drawText(layout.box, layout.flags, layout.text);
     }
@@ -404,9 +408,12 @@ void SheetPainter::paintCellBorders(const Sheet::Row &cells, const SheetArea::Li
 {
     const auto cell = cells.cell(column.index);
     const CellStyle &style = m_look.style(cell, row.index, column.index);
-    if (style.border == 0 || style.border >= m_book.borders.size())
+    const ConditionalLook *conditional = conditionalAt(row.index, column.index, cell);
+    const bool ownBorder = style.border != 0 && style.border < m_book.borders.size();
+    if (!ownBorder && !(conditional && conditional->format.changesBorder()))
         return;
-    const BorderStyle &border = m_book.borders[style.border];
+    const BorderStyle border =
+        withConditionalBorder(ownBorder ? m_book.borders[style.border] : BorderStyle{}, conditional);
     const auto merge = m_merges.empty() ? std::nullopt : m_geometry.mergeAt(row.index, column.index);
     const int left = column.position - 1, right = column.position + column.size - 1;
     const int top = row.position - 1, bottom = row.position + row.size - 1;

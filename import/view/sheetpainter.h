@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -60,6 +61,7 @@ private:
         std::uint16_t font = 0;
         QColor color;
         std::shared_ptr<const RichCellText> rich; // a text formatted in parts: drawn run by run
+        std::optional<QFont> ownFont;             // a conditional format's font style: the cell's own font
     };
 
     void layOutTexts();

@@ -48,6 +48,7 @@ private slots:
     void fills_data();
     void fills();
     void fontColour();
+    void borders();
     void dataBars_data();
     void dataBars();
 };
@@ -102,6 +103,21 @@ void TestConditionalPainter::fontColour()
     QVERIFY(bluish(cellRect(3, 0)) > 3);
     QCOMPARE(bluish(cellRect(2, 0)), 0);
     QVERIFY(darkIn(image, cellRect(2, 0)) > 3);
+}
+
+void TestConditionalPainter::borders()
+{
+    Workbook book = readXlsx(test::conditionalWorkbook());
+    // The expression rule's format (A2) gains a thick bottom border.
+    book.differentialFormats[1].bottom = BorderLine{LineStyle::Thick, 0xFF000000 | test::kRuleBlue};
+    show(std::move(book));
+    const QRgb blue = 0xFF000000 | test::kRuleBlue;
+    const QRect a2 = cellRect(1, 0), a3 = cellRect(2, 0);
+    QTRY_COMPARE(grid().pixel(a2.center().x(), a2.bottom()), blue);
+    const QImage image = grid();
+    // Along A2's whole bottom edge; A3, whose rule gives no border, has none.
+    QVERIFY(runOf(image, a2, a2.bottom(), blue) >= a2.width() - 2);
+    QCOMPARE(runOf(image, a3, a3.bottom(), blue), 0);
 }
 
 void TestConditionalPainter::dataBars_data()
