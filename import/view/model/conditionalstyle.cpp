@@ -133,13 +133,13 @@ const ConditionalStyles::Figures &ConditionalStyles::figures(size_t index) const
     m_sheet.forEachCell([&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
         if (!format.covers(row, column))
             return;
-        const Value value = calc::cellValue(m_book, cell);
-        if (value.isNumber()) {
-            figures->numbers.push_back(value.asNumber());
-            sum += value.asNumber();
+        if (valueKind(cell) == CellKind::Number) {
+            figures->numbers.push_back(cell.number);
+            sum += cell.number;
         }
+        // Only repeated values need each value as formulas read it.
         if (counting)
-            if (const auto key = valueKey(value))
+            if (const auto key = valueKey(calc::cellValue(m_book, cell)))
                 ++figures->counts[*key];
     });
     std::sort(figures->numbers.begin(), figures->numbers.end());
