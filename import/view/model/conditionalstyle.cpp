@@ -380,6 +380,20 @@ std::optional<ConditionalLook::Icon> ConditionalStyles::icon(size_t index, doubl
     return ConditionalLook::Icon{set.name, set.reverse ? count - 1 - chosen : chosen, count};
 }
 
+void ConditionalStyles::applyScale(size_t index, double value, ConditionalLook &look) const
+{
+    const ConditionalRule &rule = *m_rules[index].rule;
+    if (rule.kind == ConditionKind::ColorScale && rule.colorScale && !look.format.fill) {
+        look.format.fill = scaleColor(index, value);
+    } else if (rule.kind == ConditionKind::DataBar && rule.dataBar && !look.bar) {
+        look.bar = bar(index, value);
+        look.hideValue = look.hideValue || !rule.dataBar->showValue;
+    } else if (rule.kind == ConditionKind::IconSet && rule.iconSet && !look.icon) {
+        look.icon = icon(index, value);
+        look.hideValue = look.hideValue || !rule.iconSet->showValue;
+    }
+}
+
 ConditionalLook ConditionalStyles::at(std::uint32_t row, std::uint32_t column, const std::optional<Cell> &cell) const
 {
     ConditionalLook look;
@@ -392,17 +406,8 @@ ConditionalLook ConditionalStyles::at(std::uint32_t row, std::uint32_t column, c
             continue;
         const ConditionalRule &rule = *r.rule;
         if (rule.colorScale || rule.dataBar || rule.iconSet) {
-            if (!value.isNumber())
-                continue;
-            if (rule.kind == ConditionKind::ColorScale && rule.colorScale && !look.format.fill)
-                look.format.fill = scaleColor(i, value.asNumber());
-            else if (rule.kind == ConditionKind::DataBar && rule.dataBar && !look.bar) {
-                look.bar = bar(i, value.asNumber());
-                look.hideValue = look.hideValue || !rule.dataBar->showValue;
-            } else if (rule.kind == ConditionKind::IconSet && rule.iconSet && !look.icon) {
-                look.icon = icon(i, value.asNumber());
-                look.hideValue = look.hideValue || !rule.iconSet->showValue;
-            }
+            if (value.isNumber())
+                applyScale(i, value.asNumber(), look);
             continue;
         }
         if (!holds(i, row, column, value))

@@ -59,6 +59,8 @@ private:
         const ConditionalRule *rule;
     };
 
+    // A colour scale's colour, a data bar or an icon for a number.
+    void applyScale(size_t index, double value, ConditionalLook &look) const;
     bool holds(size_t index, std::uint32_t row, std::uint32_t column, const calc::Value &value) const;
     bool cellIs(const Rule &r, std::uint32_t row, std::uint32_t column, const calc::Value &value) const;
     bool textTest(const ConditionalRule &rule, const calc::Value &value) const;

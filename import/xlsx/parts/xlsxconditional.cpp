@@ -195,19 +195,8 @@ void ConditionalReader::startRuleChild(std::string_view name, Attributes a)
         m_text.clear();
     } else if (name == "colorScale") {
         rule.colorScale.emplace();
-    } else if (name == "dataBar") {
-        rule.dataBar.emplace();
-        if (const char *show = attribute(a, "showValue"))
-            rule.dataBar->showValue = isTrue(show);
-        rule.dataBar->minLength = std::clamp(intOf(attribute(a, "minLength"), 10), 0, 100);
-        rule.dataBar->maxLength = std::clamp(intOf(attribute(a, "maxLength"), 90), 0, 100);
-    } else if (name == "iconSet") {
-        rule.iconSet.emplace();
-        if (const char *set = attribute(a, "iconSet"))
-            rule.iconSet->name = QString::fromUtf8(set);
-        rule.iconSet->reverse = isTrue(attribute(a, "reverse"));
-        if (const char *show = attribute(a, "showValue"))
-            rule.iconSet->showValue = isTrue(show);
+    } else if (name == "dataBar" || name == "iconSet") {
+        startVisual(name, a);
     } else if (rule.colorScale) {
         startScale(name, a, rule.colorScale->points);
     } else if (rule.dataBar && name == "cfvo") {
@@ -220,6 +209,26 @@ void ConditionalReader::startRuleChild(std::string_view name, Attributes a)
         if (rule.iconSet->points.size() < 5)
             rule.iconSet->points.push_back(point(a));
     }
+}
+
+void ConditionalReader::startVisual(std::string_view name, Attributes a)
+{
+    ConditionalRule &rule = *m_rule;
+    const char *show = attribute(a, "showValue");
+    if (name == "dataBar") {
+        rule.dataBar.emplace();
+        if (show)
+            rule.dataBar->showValue = isTrue(show);
+        rule.dataBar->minLength = std::clamp(intOf(attribute(a, "minLength"), 10), 0, 100);
+        rule.dataBar->maxLength = std::clamp(intOf(attribute(a, "maxLength"), 90), 0, 100);
+        return;
+    }
+    rule.iconSet.emplace();
+    if (const char *set = attribute(a, "iconSet"))
+        rule.iconSet->name = QString::fromUtf8(set);
+    rule.iconSet->reverse = isTrue(attribute(a, "reverse"));
+    if (show)
+        rule.iconSet->showValue = isTrue(show);
 }
 
 void ConditionalReader::startScale(std::string_view name, Attributes a, std::vector<ScalePoint> &points)

@@ -72,6 +72,8 @@ private:
     void close(std::string_view name);
     void startRule(Attributes a);
     void startRuleChild(std::string_view name, Attributes a);
+    // A data bar's or icon set's element with its settings.
+    void startVisual(std::string_view name, Attributes a);
     void startScale(std::string_view name, Attributes a, std::vector<ScalePoint> &points);
     void startExtension(std::string_view name, Attributes a);
     ScalePoint point(Attributes a) const;
