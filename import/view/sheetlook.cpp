@@ -101,6 +101,9 @@ void SheetLook::update(const QPaintDevice *device, double zoom)
     }
     const Sheet *s = sheet();
     m_geometry = s ? SheetGeometry(s->layout, m_mdw, device->logicalDpiY(), m_zoom) : SheetGeometry{};
+    m_conditional.reset();
+    if (s && !s->conditionalFormats.empty())
+        m_conditional = std::make_unique<ConditionalStyles>(book, int(s - book.sheets.data()), &m_model.calcContext());
 }
 
 const QFont &SheetLook::font(std::uint16_t index) const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "celltextlayout.h"
+#include "conditionalstyle.h"
 #include "sheetgeometry.h"
 #include "workbookmodel.h"
 
 #include <QFont>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,6 +51,14 @@ public:
     const CellStyle &style(const std::optional<Cell> &cell, std::uint32_t row, std::uint32_t column) const;
     // What a cell's number needs when it does not fit its column.
     NumberFit numberFit(const Cell &cell) const;
+    // The conditional formats of the sheet on display; null when it has none.
+    const ConditionalStyles *conditional() const { return m_conditional.get(); }
+    // Cells changed: the conditional formats work their figures out anew.
+    void cellsChanged()
+    {
+        if (m_conditional)
+            m_conditional->invalidate();
+    }
 
 private:
     const WorkbookModel &m_model;
@@ -56,6 +66,7 @@ private:
     std::vector<QFont> m_fonts;
     int m_mdw = 7;
     double m_zoom = 1;
+    std::unique_ptr<ConditionalStyles> m_conditional;
 };
 
 } // namespace wifv

@@ -1,6 +1,7 @@
 #include "sheetpainter.h"
 
 #include "gradientpainter.h"
+#include "conditionalpainter.h"
 #include "picturepainter.h"
 #include "wrappedtext.h"
 
@@ -214,12 +215,19 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
                               QRect rect, bool merged)
 {
     const CellStyle &style = m_look.style(cell, row, column);
-    const DisplayText shown = m_look.model().formatter().format(m_book, cell);
+    const ConditionalLook *conditional = conditionalAt(row, column, cell);
+    if (conditional && conditional->hideValue)
+        return;
+    const DisplayText shown = shownText(cell, conditional);
     const RowNeighbours neighbours(*this, cells, row);
     const FontStyle &fontStyle = m_book.fonts[style.font < m_book.fonts.size() ? style.font : 0];
     std::shared_ptr<RichCellText> rich =
         RichCellText::of(m_book, cell, shown, fontStyle, m_view.viewport(), m_look.zoom());
-    const FontTextWidths plainWidths(QFontMetrics(m_look.font(style.font), m_view.viewport()));
+    // A conditional format's font style makes a font of the cell's own.
+    std::optional<QFont> ownFont;
+    if (conditional && conditional->format.changesFont())
+        ownFont = conditionalFont(m_look.font(style.font), conditional->format);
+    const FontTextWidths plainWidths(QFontMetrics(ownFont ? *ownFont : m_look.font(style.font), m_view.viewport()));
     const TextWidths &widths = rich ? rich->widths() : plainWidths;
     const CellText text{shown, shownKind(cell), style, m_indentStep, rect, merged, column, m_look.numberFit(cell)};
     auto layout = layOutCellText(text, widths, neighbours);
@@ -227,12 +235,14 @@ void SheetPainter::layOutText(const Sheet::Row &cells, std::uint32_t row, std::u
         return;
     for (const std::uint32_t c : layout->openRight)
         m_openRight.insert({row, c});
-    TextRun run{std::move(*layout), style.font, QColor(Qt::black), nullptr};
+    TextRun run{std::move(*layout), style.font, QColor(Qt::black), nullptr, ownFont};
     // The format section's colour comes before the font's.
     if (shown.color)
         run.color = QColor::fromRgba(*shown.color);
     else if (fontStyle.color)
         run.color = QColor::fromRgba(*fontStyle.color);
+    if (conditional && conditional->format.fontColor)
+        run.color = QColor::fromRgba(*conditional->format.fontColor);
     if (rich) {
         rich->layOut(run.layout, run.color);
         run.rich = std::move(rich);
@@ -291,6 +301,41 @@ void SheetPainter::layOutMergedTexts()
     }
 }
 
+const ConditionalLook *SheetPainter::conditionalAt(std::uint32_t row, std::uint32_t column,
+                                                   const std::optional<Cell> &cell)
+{
+    const ConditionalStyles *styles = m_look.conditional();
+    if (!styles)
+        return nullptr;
+    auto [at, added] = m_conditional.try_emplace({row, column});
+    if (added) {
+        ConditionalLook look = styles->at(row, column, cell);
+        if (look.any())
+            at->second = std::move(look);
+    }
+    return at->second ? &*at->second : nullptr;
+}
+
+DisplayText SheetPainter::shownText(const Cell &cell, const ConditionalLook *conditional) const
+{
+    const DisplayFormatter &formatter = m_look.model().formatter();
+    if (conditional && conditional->format.numberFormat && valueKind(cell) == CellKind::Number)
+        return formatter.format(DisplayValue::ofNumber(cell.number), *conditional->format.numberFormat,
+                                m_book.date1904);
+    return formatter.format(m_book, cell);
+}
+
+// A data bar or an icon over a cell's fill, under its text.
+void SheetPainter::paintConditionalMarks(const QRect &rect, const ConditionalLook *conditional)
+{
+    if (!conditional)
+        return;
+    if (conditional->bar)
+        paintDataBar(m_painter, rect, *conditional->bar);
+    if (conditional->icon)
+        paintConditionalIcon(m_painter, rect, *conditional->icon);
+}
+
 // The grid lines: the right and bottom pixel of each cell, but for the right
 // ones a text runs over.
 void SheetPainter::paintGridLines()
@@ -322,11 +367,14 @@ void SheetPainter::paintFills()
                 continue;
             const auto cell = cells.cell(column.index);
             const CellStyle &style = m_look.style(cell, row.index, column.index);
+            const ConditionalLook *conditional = conditionalAt(row.index, column.index, cell);
             const QRect rect(column.position, row.position, column.size, row.size);
-            if (paintGradientFill(style, rect))
-                continue;
-            if (const auto fill = fillOf(style))
-                m_painter.fillRect(rect, QColor::fromRgba(*fill));
+            if (conditional && conditional->format.fill)
+                m_painter.fillRect(rect, QColor::fromRgba(*conditional->format.fill));
+            else if (!paintGradientFill(style, rect))
+                if (const auto fill = fillOf(style))
+                    m_painter.fillRect(rect, QColor::fromRgba(*fill));
+            paintConditionalMarks(rect, conditional);
         }
     }
     for (const auto &[firstRow, firstColumn] : m_merges) {
@@ -351,13 +399,13 @@ void SheetPainter::paintTexts()
             run.rich->paint(m_painter);
             continue;
         }
-        m_painter.setFont(m_look.font(run.font));
+        const QFont &font = run.ownFont ? *run.ownFont : m_look.font(run.font);
+        m_painter.setFont(font);
         m_painter.setPen(run.color);
         if (!layout.segments.empty())
-            drawSegments(m_painter, layout.box, layout.flags, layout.segments,
-                         QFontMetrics(m_look.font(run.font), m_view.viewport()));
+            drawSegments(m_painter, layout.box, layout.flags, layout.segments, QFontMetrics(font, m_view.viewport()));
         else if (layout.flags & Qt::TextWordWrap)
-            WrappedText(layout.text, m_look.font(run.font), m_view.viewport(), layout).draw(m_painter);
+            WrappedText(layout.text, font, m_view.viewport(), layout).draw(m_painter);
         else
             m_painter.drawText(layout.box, layout.flags, layout.text);
     }
@@ -379,9 +427,12 @@ void SheetPainter::paintCellBorders(const Sheet::Row &cells, const SheetArea::Li
 {
     const auto cell = cells.cell(column.index);
     const CellStyle &style = m_look.style(cell, row.index, column.index);
-    if (style.border == 0 || style.border >= m_book.borders.size())
+    const ConditionalLook *conditional = conditionalAt(row.index, column.index, cell);
+    const bool ownBorder = style.border != 0 && style.border < m_book.borders.size();
+    if (!ownBorder && !(conditional && conditional->format.changesBorder()))
         return;
-    const BorderStyle &border = m_book.borders[style.border];
+    const BorderStyle border =
+        withConditionalBorder(ownBorder ? m_book.borders[style.border] : BorderStyle{}, conditional);
     const auto merge = m_merges.empty() ? std::nullopt : m_geometry.mergeAt(row.index, column.index);
     const int left = column.position - 1, right = column.position + column.size - 1;
     const int top = row.position - 1, bottom = row.position + row.size - 1;

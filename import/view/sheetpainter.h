@@ -9,7 +9,9 @@
 #include <QRect>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -59,6 +61,7 @@ private:
         std::uint16_t font = 0;
         QColor color;
         std::shared_ptr<const RichCellText> rich; // a text formatted in parts: drawn run by run
+        std::optional<QFont> ownFont;             // a conditional format's font style: the cell's own font
     };
 
     void layOutTexts();
@@ -80,6 +83,12 @@ private:
     CellMarks::Mark markAt(std::uint32_t row, std::uint32_t column) const;
     std::optional<Argb> fillOf(const CellStyle &style) const;
     bool paintGradientFill(const CellStyle &style, const QRect &rect);
+    // What the conditional formats make of a cell; null when they change
+    // nothing there. Worked out once per cell and paint.
+    const ConditionalLook *conditionalAt(std::uint32_t row, std::uint32_t column, const std::optional<Cell> &cell);
+    // The text a cell shows: a conditional number format replaces its own.
+    DisplayText shownText(const Cell &cell, const ConditionalLook *conditional) const;
+    void paintConditionalMarks(const QRect &rect, const ConditionalLook *conditional);
     QRect columnRect(std::uint32_t column, int top, int height) const;
     QRect mergeRect(const CellRange &merge) const;
 
@@ -96,6 +105,7 @@ private:
     std::set<Position> m_merges;    // in sight, by first row and column
     std::set<Position> m_openRight; // cells whose right grid line a text runs over
     std::vector<TextRun> m_texts;
+    std::map<Position, std::optional<ConditionalLook>> m_conditional;
 };
 
 } // namespace wifv

@@ -166,6 +166,7 @@ void SpreadsheetView::connectSheets()
     });
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, &SpreadsheetView::keepPlace);
     connect(m_table, &SheetGrid::zoomRequested, this, &SpreadsheetView::setZoom);
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { m_look.cellsChanged(); });
     // An undo brings the sheet of its edit on display: its tab follows.
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {
         const QSignalBlocker blocker(m_tabs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cellstyle.h"
+#include "conditionalformat.h"
 #include "drawing.h"
 #include "formulatable.h"
 #include "hyperlinks.h"
@@ -74,6 +75,8 @@ public:
     // Its shapes and charts; each object's order places it among all three.
     std::vector<Shape> shapes;
     std::vector<Chart> charts;
+    // The conditional formats over its cells, in the file's order.
+    std::vector<ConditionalFormat> conditionalFormats;
 
     // The cell at a 0-based row and column; none when nothing is stored there.
     std::optional<Cell> cell(std::uint32_t row, std::uint32_t column) const;
@@ -201,6 +204,8 @@ struct Workbook {
     std::vector<FontStyle> fonts{FontStyle{}};
     std::vector<FillStyle> fills{FillStyle{}};
     std::vector<BorderStyle> borders{BorderStyle{}};
+    // The looks conditional formats give (their rules' dxf indexes).
+    std::vector<DifferentialFormat> differentialFormats;
     std::uint16_t normalFont = 0; // the font of the Normal style, which sets the column width unit
 
     std::uint32_t addString(const QString &text) { return strings.add(text); }

@@ -338,6 +338,15 @@ void addInvoiceSheet(lxw_workbook *workbook, const InvoiceWorkbook &invoice)
             for (lxw_col_t column = 1; column < kPriceColumn; ++column)
                 worksheet_write_blank(sheet, cell.row, column, formats.total);
     });
+    if (invoice.priceColorScale && invoice.lineCount > 0) {
+        lxw_conditional_format scale{};
+        scale.type = LXW_CONDITIONAL_3_COLOR_SCALE;
+        scale.min_color = 0xF8696B;
+        scale.mid_color = 0xFFEB84;
+        scale.max_color = 0x63BE7B;
+        worksheet_conditional_format_range(sheet, kFirstLineRow, kPriceColumn,
+                                           lxw_row_t(kFirstLineRow + invoice.lineCount - 1), kPriceColumn, &scale);
+    }
     if (invoice.captions) {
         worksheet_set_column(sheet, 0, 0, 18, nullptr);
         worksheet_set_column(sheet, 1, 2, 24, nullptr);

@@ -98,6 +98,8 @@ struct InvoiceWorkbook {
     // Rows and columns frozen in sight at the top and left (none: no panes).
     std::uint32_t frozenRows = 0;
     std::uint16_t frozenColumns = 0;
+    // A three-colour scale (red, yellow, green) over the lines' prices.
+    bool priceColorScale = false;
     // More cells, in any order; one on the position of a layout cell replaces it.
     std::vector<Cell> extraCells;
     // With captions: a picture at the right end of the title band (the bytes

@@ -13,11 +13,13 @@
 //   wimport-bench --load FILE       loads once and exits (to time the whole
 //                                   process beside other readers)
 //   wimport-bench --floor FILE      runs the floor once and exits (to profile)
-//   wimport-bench --generate LINES OUT.xlsx [--inline] [--frozen]
+//   wimport-bench --generate LINES OUT.xlsx [--inline] [--frozen] [--color-scale]
 //                                   writes an invoice workbook of LINES lines,
 //                                   texts as shared strings or inline, with
 //                                   the header rows and the first column
-//                                   frozen or without frozen panes
+//                                   frozen or without frozen panes, and
+//                                   with --color-scale a colour scale
+//                                   over the prices
 //   wimport-bench --generate LINES OUT.xlsx --formulas | --values
 //                                   an invoice whose prices are quantity
 //                                   times unit price: formulas with their
@@ -242,8 +244,9 @@ void measureOnce(Figures &f, const std::function<void()> &pass)
 
 // An invoice workbook of `lines` made-up lines in the supplier's layout;
 // `frozen` keeps the rows down to the lines heading and the reservation
-// column in sight, as some suppliers' files do.
-void generate(long lines, const char *out, bool inlineStrings, bool frozen)
+// column in sight, as some suppliers' files do; `colorScale` shades the
+// prices with a three-colour scale, for timing the view's conditional formats.
+void generate(long lines, const char *out, bool inlineStrings, bool frozen, bool colorScale)
 {
     static const char *first[] = {"Ioana",    "Mihai",  "Ana",   "Radu", "Elena", "Andrei", "Maria",  "George",
                                   "Cristina", "Ștefan", "Irina", "Dan",  "Oana",  "Vlad",   "Bianca", "Tudor"};
@@ -277,6 +280,7 @@ void generate(long lines, const char *out, bool inlineStrings, bool frozen)
         return line;
     };
     invoice.total = wifv::samples::TotalRow::Marker;
+    invoice.priceColorScale = colorScale;
     if (frozen) {
         invoice.frozenRows = 25;
         invoice.frozenColumns = 1;
@@ -289,7 +293,7 @@ int usage()
     std::fprintf(stderr, "usage: wimport-bench FILE [--runs N] [--tsv] [--pg HOST PORT]\n"
                          "       wimport-bench --load FILE\n"
                          "       wimport-bench --floor FILE\n"
-                         "       wimport-bench --generate LINES OUT.xlsx [--inline] [--frozen]\n"
+                         "       wimport-bench --generate LINES OUT.xlsx [--inline] [--frozen] [--color-scale]\n"
                          "       wimport-bench --generate LINES OUT.xlsx --formulas | --values\n"
                          "       wimport-bench --recalc FORMULAS.xlsx VALUES.xlsx [--runs N] [--edits N] [--tsv]\n");
     return 2;
@@ -314,7 +318,7 @@ int main(int argc, char **argv)
                     wifv::bench::generateCalculatedInvoice(lines, out.constData(), formulas);
                 else
                     generate(lines, out.constData(), args.contains(QStringLiteral("--inline")),
-                             args.contains(QStringLiteral("--frozen")));
+                             args.contains(QStringLiteral("--frozen")), args.contains(QStringLiteral("--color-scale")));
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 return 1;

@@ -80,6 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
                     std::abort();
             });
             checkLinks(book, i);
+            // Every conditional format covers cells within the sheet, and
+            // its rules hold no more formulas than a rule can have.
+            for (const wifv::ConditionalFormat &format : sheet.conditionalFormats) {
+                if (format.ranges.empty() || format.rules.empty())
+                    std::abort();
+                for (const wifv::CellRange &r : format.ranges)
+                    if (r.firstRow > r.lastRow || r.firstColumn > r.lastColumn || r.lastRow >= wifv::kSheetRows ||
+                        r.lastColumn >= wifv::kSheetColumns)
+                        std::abort();
+                for (const wifv::ConditionalRule &rule : format.rules)
+                    if (rule.formulas.size() > 3)
+                        std::abort();
+            }
         }
         for (const wifv::DefinedName &name : book.names)
             if (name.sheet < -1 || name.sheet >= int(book.sheets.size()))

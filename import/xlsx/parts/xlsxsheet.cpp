@@ -1,6 +1,7 @@
 #include "xlsxsheet.h"
 
 #include "workbook.h"
+#include "xlsxconditional.h"
 #include "xlsxformulas.h"
 #include "xlsxhyperlinks.h"
 #include "xlsxrichtext.h"
@@ -103,7 +104,8 @@ public:
           m_defaultFormat(styles.defaultFormat()),
           m_part(part),
           m_layout(sheet.layout, styles),
-          m_runs(styles.palette)
+          m_runs(styles.palette),
+          m_conditional(sheet.conditionalFormats, styles.palette)
     {}
 
     QString parse(const Package &package)
@@ -113,6 +115,7 @@ public:
         m_sheet.finish();
         m_layout.finish();
         m_links.finish(package, m_part, m_sheet);
+        m_conditional.finish();
         m_budget.cellsRead(m_sheet.cellCount());
         return m_drawing;
     }
@@ -120,8 +123,10 @@ public:
     // The parse's handlers.
     void text(std::string_view text)
     {
-        if (!m_collect)
+        if (!m_collect) {
+            m_conditional.text(text);
             return;
+        }
         if (m_collect->size() + text.size() > kLongestText)
             tooLong();
         m_collect->append(text);
@@ -136,6 +141,7 @@ public:
             m_text.clear();
         } else if (name == "row") {
             startRow(a);
+        } else if (m_conditional.start(name, a)) {
         } else if (name == "f") {
             m_hasFormula = true;
             m_formulas.start(a, m_cellRow, m_cellColumn);
@@ -168,6 +174,7 @@ public:
             m_value.swap(m_text);
         } else if (name.size() == 1 && name[0] == 'c') {
             storeCell();
+        } else if (m_conditional.end(name)) {
         } else if (name == "t" && m_inInline && m_collect) {
             m_collect = nullptr;
             if (m_value.size() + m_text.size() > kLongestText)
@@ -423,6 +430,7 @@ private:
     SheetLayoutReader m_layout;
     RunReader m_runs; // of the inline string being read
     HyperlinkReader m_links;
+    ConditionalReader m_conditional;
 
     std::uint32_t m_row = 0;
     bool m_rowSeen = false;

@@ -3,6 +3,7 @@
 #include "numberformat.h"
 #include "workbook.h"
 #include "xlsxgradient.h"
+#include "xlsxconditional.h"
 #include "xlsxvalues.h"
 #include "xlsxxml.h"
 
@@ -463,7 +464,9 @@ Styles readStyles(const Package &package, const QString &part, Workbook &book, c
 {
     StylesHandler handler;
     XmlParse<StylesHandler>(handler).run(package, part);
-    return handler.apply(book, theme);
+    Styles styles = handler.apply(book, theme);
+    readDifferentialFormats(package, part, book, styles.palette);
+    return styles;
 }
 
 } // namespace wifv::xlsx
