@@ -1,7 +1,7 @@
 #include "sheetpainter.h"
 
-#include "gradientpainter.h"
 #include "conditionalpainter.h"
+#include "gradientpainter.h"
 #include "picturepainter.h"
 #include "wrappedtext.h"
 

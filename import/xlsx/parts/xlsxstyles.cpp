@@ -2,8 +2,8 @@
 
 #include "numberformat.h"
 #include "workbook.h"
-#include "xlsxgradient.h"
 #include "xlsxconditional.h"
+#include "xlsxgradient.h"
 #include "xlsxvalues.h"
 #include "xlsxxml.h"
 
