@@ -69,8 +69,15 @@ bool LinkOpener::eventFilter(QObject *watched, QEvent *event)
     const Hyperlink *link = grid ? linkAt(grid, mouse->position().toPoint()) : nullptr;
     if (!link)
         return false;
+    // The second press of a double click opened the link already with its
+    // first: it is swallowed, not opened again.
+    if (type == QEvent::MouseButtonDblClick) {
+        m_swallowRelease = watched;
+        return true;
+    }
     // A copy: a place on another sheet replaces the sheet on display. A
-    // place the workbook lacks leads nowhere: the click selects instead.
+    // place the workbook lacks, or one on a sheet without a tab, leads
+    // nowhere: the click selects instead.
     const Hyperlink opened = *link;
     if (!open(opened))
         return false;
@@ -98,13 +105,10 @@ bool LinkOpener::open(const Hyperlink &link)
     }
     const Workbook &book = m_view.workbook();
     const auto place = linkPlace(book, book.activeSheet, link.location);
-    if (!place)
-        return false;
-    goTo(*place);
-    return true;
+    return place && goTo(*place);
 }
 
-void LinkOpener::goTo(const LinkPlace &place)
+bool LinkOpener::goTo(const LinkPlace &place)
 {
     // The sheet comes on display through its tab, so the tab follows; a
     // sheet without a tab (hidden) is not shown.
@@ -114,17 +118,15 @@ void LinkOpener::goTo(const LinkPlace &place)
         m_view.tabs()->setCurrentIndex(int(tab - sheets.begin()));
     auto *grid = qobject_cast<SheetGrid *>(m_view.table());
     if (!grid || m_view.workbook().activeSheet != place.sheet)
-        return;
+        return false;
+    // The grid grows to hold the place's first cell; a place reaching past
+    // it (whole columns or rows) is selected as far as the grid reaches, as
+    // the headers select them.
     const CellRange &range = place.range;
-    // The grid may end before the place: it grows to hold it first.
-    grid->makeRoomFor(int(range.lastRow), int(range.lastColumn));
-    const WorkbookModel &model = m_view.model();
-    const QModelIndex first = model.index(int(range.firstRow), int(range.firstColumn));
-    QItemSelectionModel *selection = grid->selectionModel();
-    selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
-    selection->select(QItemSelection(first, model.index(int(range.lastRow), int(range.lastColumn))),
-                      QItemSelectionModel::Select);
-    grid->scrollTo(first);
+    grid->makeRoomFor(int(range.firstRow), int(range.firstColumn));
+    grid->select({range.firstRow, range.firstColumn}, {range});
+    grid->scrollTo(m_view.model().index(int(range.firstRow), int(range.firstColumn)));
+    return true;
 }
 
 } // namespace wifv

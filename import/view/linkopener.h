@@ -38,7 +38,8 @@ private:
     // The link under a press of the mouse on `grid`; null when there is none
     // that opens.
     const Hyperlink *linkAt(QTableView *grid, const QPoint &position) const;
-    void goTo(const LinkPlace &place);
+    // Shows the place and selects it; false when its sheet has no tab.
+    bool goTo(const LinkPlace &place);
 
     SpreadsheetView &m_view;
     QObject *m_swallowRelease = nullptr; // the viewport whose press opened a link

@@ -58,6 +58,10 @@ public:
     // Brings the grid to `place` (the zoom aside, which is the looks'): the
     // grid reaches that far, the selected areas are cut to it.
     void setPlace(const ViewPlace &place);
+    // Makes `current` the current cell and selects `areas` (cut to the
+    // grid), or the current cell when there are none; the grid does not
+    // scroll.
+    void select(CellPlace current, const std::vector<CellRange> &areas);
 
 signals:
     // The headers and the viewport have been placed anew.
@@ -129,10 +133,6 @@ private:
     bool zoomKey(QKeyCombination key);
     // Asks for the zoom `steps` steps from the one drawn (0: 100 %).
     void stepZoom(int steps);
-    // Makes `current` the current cell and selects `areas` (cut to the
-    // grid), or the current cell when there are none; the grid does not
-    // scroll.
-    void select(CellPlace current, const std::vector<CellRange> &areas);
     // Scrolls so that `index` is the first row (Qt::Vertical) or column
     // shown past the frozen ones.
     void scrollToFirst(Qt::Orientation orientation, int index);

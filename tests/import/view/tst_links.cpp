@@ -7,6 +7,8 @@
 #include "spreadsheetview.h"
 #include "viewfixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -26,6 +28,8 @@ private slots:
     void ctrlClick_data();
     void ctrlClick();
     void frozenPane();
+    void wholeColumn();
+    void doubleClickOpensOnce();
 
 private:
     // Facturi, on display, with its links in column A, a merged B6:C7 with
@@ -76,9 +80,13 @@ void TestLinks::showBook(bool frozenRow)
                                  link({1, 0, 1, 0}, "mailto:plati@furnizor.example", ""),
                                  link({2, 0, 2, 0}, "", "'Sheet 2'!C5:D6"),
                                  link({3, 0, 3, 0}, "file:///c:/temp/plata.exe", ""), link({5, 1, 6, 2}, "", "Total"),
-                                 link({6, 0, 6, 0}, "", "Lipsa!A1")});
+                                 link({6, 0, 6, 0}, "", "Lipsa!A1"), link({7, 0, 7, 0}, "", "'Sheet 2'!B1:B1048576"),
+                                 link({8, 0, 8, 0}, "", "Ascunsa!A1")});
     b.book.sheets.emplace_back();
     b.book.sheets.back().name = QStringLiteral("Sheet 2");
+    b.book.sheets.emplace_back();
+    b.book.sheets.back().name = QStringLiteral("Ascunsa");
+    b.book.sheets.back().layout.state = SheetState::Hidden;
     b.book.names = {{QStringLiteral("Total"), -1, QStringLiteral("'Sheet 2'!$E$9")}};
     show(std::move(b.book));
     QTableView *grid = m_view->table();
@@ -122,6 +130,7 @@ void TestLinks::ctrlClick_data()
     QTest::newRow("a plain click on a web address selects") << "A1" << false << none << "Facturi!A1" << 1;
     QTest::newRow("a plain click on a place selects") << "A3" << false << none << "Facturi!A3" << 1;
     QTest::newRow("a cell without a link") << "E3" << true << none << "Facturi!E3" << -1;
+    QTest::newRow("a hidden sheet is not shown: the click selects") << "A9" << true << none << "Facturi!A9" << -1;
 }
 
 void TestLinks::ctrlClick()
@@ -138,6 +147,35 @@ void TestLinks::ctrlClick()
     QCOMPARE(m_opened, opened);
     if (selected >= 0)
         QCOMPARE(m_view->table()->selectionModel()->selectedIndexes().size(), qsizetype(selected));
+}
+
+// A place of whole columns (B1:B1048576) selects them as far as the grid reaches, as a
+// header does: the grid does not grow to the sheet's million rows.
+void TestLinks::wholeColumn()
+{
+    showBook();
+    click(m_view->table(), QStringLiteral("A8"), Qt::ControlModifier);
+    QTRY_COMPARE(current(), QStringLiteral("Sheet 2!B1"));
+    const int rows = m_view->model().rowCount();
+    QVERIFY2(rows < 10000, qPrintable(QString::number(rows)));
+    QCOMPARE(m_view->table()->selectionModel()->selectedIndexes().size(), qsizetype(rows));
+}
+
+// A double click with Ctrl opens the link once, with its first press.
+void TestLinks::doubleClickOpensOnce()
+{
+    showBook();
+    QWidget *viewport = m_view->table()->viewport();
+    const QPoint at = m_view->table()->visualRect(m_view->model().index(0, 0)).center();
+    // As the platform sends a double click: press, release, the double
+    // click, release.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::ControlModifier, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, at);
+    QCOMPARE(m_opened, QStringList{"https://furnizor.example/f?id=7#sus"});
 }
 
 void TestLinks::frozenPane()
