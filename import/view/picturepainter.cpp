@@ -181,7 +181,7 @@ void paintDrawing(QPainter &painter, const SheetLook &look, const QTableView &vi
     }
     for (const Shape &shape : sheet->shapes) {
         const QRectF box = objectRect(shape.anchor, shape.frame, view, look.geometry());
-        if (shapeBounds(shape, box, device).intersects(area))
+        if (shapeBounds(shape, box, device, look.geometry().zoom()).intersects(area))
             placed.push_back({shape.order, &shape, box, 1});
     }
     for (const Chart &chart : sheet->charts) {
@@ -198,7 +198,8 @@ void paintDrawing(QPainter &painter, const SheetLook &look, const QTableView &vi
         if (object.kind == 0)
             paintPicture(painter, view, *static_cast<const Picture *>(object.object), object.box.toRect());
         else if (object.kind == 1)
-            paintShape(painter, *static_cast<const Shape *>(object.object), object.box, font, device);
+            paintShape(painter, *static_cast<const Shape *>(object.object), object.box, font, device,
+                       look.geometry().zoom());
         else
             paintChart(painter, *static_cast<const Chart *>(object.object), object.box, font);
     }

@@ -27,12 +27,12 @@ double pixels(std::int64_t emu, double dpi)
 
 // The pen of a shape's outline: at least a pixel wide, as spreadsheet
 // programs draw a hairline.
-QPen outlinePen(const Shape &shape, const QPaintDevice &device)
+QPen outlinePen(const Shape &shape, const QPaintDevice &device, double zoom)
 {
     if (!shape.outline.color)
         return Qt::NoPen;
     QPen pen(QColor::fromRgba(*shape.outline.color));
-    pen.setWidthF(std::max(1.0, pixels(shape.outline.width, device.logicalDpiX())));
+    pen.setWidthF(std::max(1.0, pixels(shape.outline.width, device.logicalDpiX() * zoom)));
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
@@ -111,7 +111,7 @@ Qt::Alignment alignmentOf(ShapeAlign align)
 
 // The shape's text as a document: one block a paragraph, a character
 // format a run.
-void fillDocument(QTextDocument &document, const ShapeText &text, const QFont &font)
+void fillDocument(QTextDocument &document, const ShapeText &text, const QFont &font, double zoom)
 {
     QTextCursor cursor(&document);
     bool first = true;
@@ -125,7 +125,7 @@ void fillDocument(QTextDocument &document, const ShapeText &text, const QFont &f
         for (const ShapeRun &run : paragraph.runs) {
             QTextCharFormat format;
             format.setFontFamilies({run.face.isEmpty() ? font.family() : run.face});
-            format.setFontPointSize(run.points);
+            format.setFontPointSize(run.points * zoom);
             format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
             format.setFontItalic(run.italic);
             format.setFontUnderline(run.underline);
@@ -135,10 +135,11 @@ void fillDocument(QTextDocument &document, const ShapeText &text, const QFont &f
     }
 }
 
-void paintText(QPainter &painter, const Shape &shape, const QRectF &box, const QFont &font, const QPaintDevice &device)
+void paintText(QPainter &painter, const Shape &shape, const QRectF &box, const QFont &font, const QPaintDevice &device,
+               double zoom)
 {
     const ShapeText &text = shape.text;
-    const double dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+    const double dpiX = device.logicalDpiX() * zoom, dpiY = device.logicalDpiY() * zoom;
     const QRectF inner = box.adjusted(pixels(text.left, dpiX), pixels(text.top, dpiY), -pixels(text.right, dpiX),
                                       -pixels(text.bottom, dpiY));
     if (inner.width() <= 0 || inner.height() <= 0)
@@ -150,7 +151,7 @@ void paintText(QPainter &painter, const Shape &shape, const QRectF &box, const Q
     QTextOption option;
     option.setWrapMode(text.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     document.setDefaultTextOption(option);
-    fillDocument(document, text, font);
+    fillDocument(document, text, font, zoom);
     document.setTextWidth(inner.width());
     const double height = document.size().height();
     double top = inner.top();
@@ -168,18 +169,19 @@ void paintText(QPainter &painter, const Shape &shape, const QRectF &box, const Q
 
 } // namespace
 
-QRectF shapeBounds(const Shape &shape, const QRectF &box, const QPaintDevice &device)
+QRectF shapeBounds(const Shape &shape, const QRectF &box, const QPaintDevice &device, double zoom)
 {
-    const double margin = shape.outline.color ? pixels(shape.outline.width, device.logicalDpiX()) + 6 : 1;
+    const double margin = shape.outline.color ? pixels(shape.outline.width, device.logicalDpiX() * zoom) + 6 : 1;
     return turning(shape, box, true).mapRect(box).adjusted(-margin, -margin, margin, margin);
 }
 
-void paintShape(QPainter &painter, const Shape &shape, const QRectF &box, const QFont &font, const QPaintDevice &device)
+void paintShape(QPainter &painter, const Shape &shape, const QRectF &box, const QFont &font, const QPaintDevice &device,
+                double zoom)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, shape.rotation != 0 || shape.geometry != ShapeGeometry::Rect);
     painter.setTransform(turning(shape, box, true), true);
-    const QPen pen = outlinePen(shape, device);
+    const QPen pen = outlinePen(shape, device, zoom);
     painter.setPen(pen);
     if (shape.fill && shape.geometry != ShapeGeometry::Line)
         painter.setBrush(QColor::fromRgba(*shape.fill));
@@ -188,7 +190,7 @@ void paintShape(QPainter &painter, const Shape &shape, const QRectF &box, const 
     paintOutline(painter, shape, box, pen);
     painter.restore();
     if (!shape.text.empty())
-        paintText(painter, shape, box, font, device);
+        paintText(painter, shape, box, font, device, zoom);
 }
 
 QString chartKindName(ChartKind kind)

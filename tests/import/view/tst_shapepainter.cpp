@@ -89,21 +89,23 @@ private slots:
     void turnsAboutItsCentre();
     void textInsideItsBox_data();
     void textInsideItsBox();
+    void textScalesWithTheZoom();
     void stacksInTheFilesOrder_data();
     void stacksInTheFilesOrder();
     void chartFramedWithItsTitle();
 
 private:
-    void showDrawing(const QByteArray &body, const QList<int> &hiddenColumns = {});
+    void showDrawing(const QByteArray &body, const QList<int> &hiddenColumns = {}, int zoom = 100);
     // Where the anchor B2:E8 (columns 1..4, rows 1..7) lies now.
     QRect anchorRect() const;
 
     QByteArray m_image = test::imageBytes(QSize(40, 30), kImage);
 };
 
-void TestShapePainter::showDrawing(const QByteArray &body, const QList<int> &hiddenColumns)
+void TestShapePainter::showDrawing(const QByteArray &body, const QList<int> &hiddenColumns, int zoom)
 {
     Workbook book = readXlsx(test::workbookWithShapes(test::drawingXml(body), m_image));
+    book.sheets.front().layout.zoom = zoom;
     for (const int column : hiddenColumns)
         book.sheets.front().layout.columns.push_back(
             {std::uint32_t(column), std::uint32_t(column), std::nullopt, true, 0});
@@ -200,6 +202,22 @@ void TestShapePainter::textInsideItsBox()
     QCOMPARE(found.center().y() < frame.center().y(), upperHalf);
     // The box's fill is all round the text.
     QCOMPARE(grid().pixel(frame.left() + 2, found.center().y()), 0xFFFFFFCC);
+}
+
+// A shape's text, its insets and its outline grow with the sheet's zoom as
+// its box does: at 200 % the text stands twice as tall.
+void TestShapePainter::textScalesWithTheZoom()
+{
+    const QByteArray text = test::textBodyXml("anchor=\"t\"", "<a:p><a:r><a:rPr sz=\"1400\">" + solid(0xFF0000C0) +
+                                                                  "</a:rPr><a:t>PLATIT</a:t></a:r></a:p>");
+    int heights[2] = {0, 0};
+    for (const int zoom : {100, 200}) {
+        showDrawing(test::anchorXml(box(0xFFFFFFCC, "<a:xfrm>", text)), {}, zoom);
+        QTRY_VERIFY(!boundsOf(grid(), isText).isEmpty());
+        heights[zoom / 200] = boundsOf(grid(), isText).height();
+    }
+    QVERIFY2(std::abs(heights[1] - 2 * heights[0]) <= 3,
+             qPrintable(QStringLiteral("%1 px at 100 %, %2 px at 200 %").arg(heights[0]).arg(heights[1])));
 }
 
 void TestShapePainter::stacksInTheFilesOrder_data()
