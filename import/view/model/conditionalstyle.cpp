@@ -174,13 +174,22 @@ Value ConditionalStyles::formulaValue(const Rule &r, const QString &formula, std
 bool ConditionalStyles::cellIs(const Rule &r, std::uint32_t row, std::uint32_t column, const Value &value) const
 {
     const ConditionalRule &rule = *r.rule;
-    if (rule.formulas.empty() || value.isEmpty())
+    // An error cell, or a limit that works out to an error, is never
+    // formatted; a blank compares as the empty value (0 against a number).
+    if (rule.formulas.empty() || value.isError())
         return false;
-    const int first = calc::compareValues(value, formulaValue(r, rule.formulas[0], row, column));
-    auto second = [&] {
-        return rule.formulas.size() > 1 ? calc::compareValues(value, formulaValue(r, rule.formulas[1], row, column))
-                                        : first;
-    };
+    const Value low = formulaValue(r, rule.formulas[0], row, column);
+    if (low.isError())
+        return false;
+    const int first = calc::compareValues(value, low);
+    std::optional<int> upper;
+    if (rule.formulas.size() > 1) {
+        const Value high = formulaValue(r, rule.formulas[1], row, column);
+        if (high.isError() && (rule.op == ConditionOperator::Between || rule.op == ConditionOperator::NotBetween))
+            return false;
+        upper = calc::compareValues(value, high);
+    }
+    auto second = [&] { return upper.value_or(first); };
     switch (rule.op) {
     case ConditionOperator::Equal: return first == 0;
     case ConditionOperator::NotEqual: return first != 0;
