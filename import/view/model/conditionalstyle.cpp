@@ -223,7 +223,9 @@ bool ConditionalStyles::textTest(const ConditionalRule &rule, const Value &value
 
 bool ConditionalStyles::timePeriod(const ConditionalRule &rule, const Value &value) const
 {
-    if (!value.isNumber())
+    // Only a date serial Excel can show (1900-01-00 to 9999-12-31) is a day.
+    constexpr double kLastSerial = 2958465;
+    if (!value.isNumber() || !(value.asNumber() >= 0 && value.asNumber() <= kLastSerial))
         return false;
     const QDate today = (m_context ? m_context->currentDateTime() : QDateTime::currentDateTime()).date();
     const QDate base = m_book.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);

@@ -20,6 +20,8 @@ private slots:
     void numberFormatAndBorders();
     void cellValueRules_data();
     void cellValueRules();
+    void timePeriods_data();
+    void timePeriods();
 };
 
 namespace {
@@ -244,6 +246,39 @@ void TestConditionalStyle::cellValueRules()
     rule.formulas.assign(limits.begin(), limits.end());
     const Workbook book = bookWithRule(rule, value);
     const ConditionalStyles styles(book, 0);
+    QCOMPARE(!lookAt(book, styles, QStringLiteral("K1")).isEmpty(), matches);
+}
+
+void TestConditionalStyle::timePeriods_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("matches");
+    const QString today = QString::number(QDate(1899, 12, 30).daysTo(conditionalToday()));
+    QTest::newRow("today") << "today" << today << true;
+    QTest::newRow("today, in the afternoon") << "today" << today + ".75" << true;
+    QTest::newRow("yesterday is not today") << "yesterday" << today << false;
+    QTest::newRow("huge value") << "today"
+                                << "1e19" << false;
+    QTest::newRow("huge negative value") << "today"
+                                         << "-1e19" << false;
+    QTest::newRow("past the last date") << "thisMonth"
+                                        << "2958466" << false;
+    QTest::newRow("negative serial") << "lastMonth"
+                                     << "-1" << false;
+}
+
+void TestConditionalStyle::timePeriods()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, value);
+    QFETCH(bool, matches);
+    ConditionalRule rule;
+    rule.kind = ConditionKind::TimePeriod;
+    rule.timePeriod = period;
+    const Workbook book = bookWithRule(rule, value);
+    const calc::CalcContext context = fixedClock();
+    const ConditionalStyles styles(book, 0, &context);
     QCOMPARE(!lookAt(book, styles, QStringLiteral("K1")).isEmpty(), matches);
 }
 
