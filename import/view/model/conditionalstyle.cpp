@@ -378,13 +378,10 @@ std::optional<ConditionalLook::Icon> ConditionalStyles::icon(size_t index, doubl
     const int count = int(set.points.size());
     if (count < 2)
         return std::nullopt;
-    const Figures &f = figures(index);
     int chosen = 0;
     for (int i = 1; i < count; ++i) {
         const ScalePoint &point = set.points[size_t(i)];
-        double threshold = pointValue(index, point, false);
-        if (point.type == ScalePoint::Type::Percent)
-            threshold = f.lowest() + (f.highest() - f.lowest()) * point.value / 100;
+        const double threshold = pointValue(index, point, false);
         if (point.greaterEqual ? value >= threshold : value > threshold)
             chosen = i;
     }
