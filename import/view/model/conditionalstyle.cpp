@@ -130,7 +130,16 @@ const ConditionalStyles::Figures &ConditionalStyles::figures(size_t index) const
     const bool counting = m_rules[index].rule->kind == ConditionKind::DuplicateValues ||
                           m_rules[index].rule->kind == ConditionKind::UniqueValues;
     double sum = 0;
-    m_sheet.forEachCell([&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
+    if (format.ranges.empty())
+        return *(m_figures[index] = std::move(figures));
+    // Only the rows the ranges span hold figures: many small formats over a
+    // large sheet each read a few cells, not the whole sheet.
+    std::uint32_t firstRow = format.ranges.front().firstRow, lastRow = format.ranges.front().lastRow;
+    for (const CellRange &range : format.ranges) {
+        firstRow = std::min(firstRow, range.firstRow);
+        lastRow = std::max(lastRow, range.lastRow);
+    }
+    m_sheet.forEachCellInRows(firstRow, lastRow, [&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
         if (!format.covers(row, column))
             return;
         if (valueKind(cell) == CellKind::Number) {
