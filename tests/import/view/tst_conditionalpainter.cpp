@@ -8,7 +8,9 @@
 #include "viewfixture.h"
 #include "xlsxreader.h"
 
+#include <QAbstractItemModel>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <cmath>
@@ -37,6 +39,21 @@ int darkIn(const QImage &image, const QRect &area)
     return dark;
 }
 
+// The region a widget has been asked to paint since it was watched.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestConditionalPainter : public ViewFixture {
@@ -51,6 +68,8 @@ private slots:
     void borders();
     void dataBars_data();
     void dataBars();
+    void editRepaintsOtherCells_data();
+    void editRepaintsOtherCells();
 };
 
 void TestConditionalPainter::fills_data()
@@ -151,6 +170,41 @@ void TestConditionalPainter::dataBars()
     const QRect beside = cell.adjusted(length + 2, 1, -2, -2);
     if (beside.isValid())
         QCOMPARE(darkIn(image, beside), 0);
+}
+
+void TestConditionalPainter::editRepaintsOtherCells_data()
+{
+    QTest::addColumn<int>("editedRow");
+    QTest::addColumn<int>("editedColumn");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("otherRow");
+    QTest::addColumn<int>("otherColumn");
+    // B1:B5 is a colour scale: a new highest value changes B5's colour.
+    QTest::newRow("colour scale") << 0 << 1 << 1000.0 << 4 << 1;
+    // F3 no longer repeats F1's value: F1 loses its duplicate fill.
+    QTest::newRow("repeated values") << 2 << 5 << 6.0 << 0 << 5;
+}
+
+void TestConditionalPainter::editRepaintsOtherCells()
+{
+    QFETCH(int, editedRow);
+    QFETCH(int, editedColumn);
+    QFETCH(double, value);
+    QFETCH(int, otherRow);
+    QFETCH(int, otherColumn);
+    show(readXlsx(test::conditionalWorkbook()));
+    QTRY_COMPARE(grid().pixel(cellRect(4, 1).topLeft() + QPoint(2, 2)), QRgb(0xFF000000 | test::kRuleGreen));
+    QWidget *viewport = m_view->table()->viewport();
+    PaintWatch watch(viewport);
+    // Whatever paint is still due from showing the book goes first.
+    viewport->update();
+    QTRY_VERIFY(!watch.painted.isEmpty());
+    watch.painted = QRegion();
+    QAbstractItemModel *model = m_view->table()->model();
+    QVERIFY(model->setData(model->index(editedRow, editedColumn), value));
+    const QRect other = cellRect(otherRow, otherColumn);
+    QTRY_VERIFY(watch.painted.contains(cellRect(editedRow, editedColumn)));
+    QTRY_VERIFY(watch.painted.contains(other));
 }
 
 QTEST_MAIN(TestConditionalPainter)
