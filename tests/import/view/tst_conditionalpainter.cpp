@@ -68,6 +68,8 @@ private slots:
     void borders();
     void dataBars_data();
     void dataBars();
+    void mergedAreas_data();
+    void mergedAreas();
     void editRepaintsOtherCells_data();
     void editRepaintsOtherCells();
 };
@@ -170,6 +172,45 @@ void TestConditionalPainter::dataBars()
     const QRect beside = cell.adjusted(length + 2, 1, -2, -2);
     if (beside.isValid())
         QCOMPARE(darkIn(image, beside), 0);
+}
+
+void TestConditionalPainter::mergedAreas_data()
+{
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("share"); // of a data bar; 0: a fill
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("A4:A5 cell value rule") << 3 << 0 << 0.0 << QRgb(0xFF000000 | test::kRuleRed);
+    QTest::newRow("F4:F5 top value") << 3 << 5 << 0.0 << QRgb(0xFF000000 | test::kRuleGreen);
+    QTest::newRow("B1:B2 colour scale's lowest") << 0 << 1 << 0.0 << QRgb(0xFF000000 | test::kRuleRed);
+    QTest::newRow("C4:C5 data bar at half") << 3 << 2 << 0.5 << QRgb(0xFF000000 | test::kRuleBlue);
+}
+
+void TestConditionalPainter::mergedAreas()
+{
+    QFETCH(int, firstRow);
+    QFETCH(int, column);
+    QFETCH(double, share);
+    QFETCH(QRgb, expected);
+    Workbook book = readXlsx(test::conditionalWorkbook());
+    // Two rows merged: the area takes its first cell's look.
+    book.sheets.front().layout.merges = {
+        {std::uint32_t(firstRow), std::uint32_t(column), std::uint32_t(firstRow + 1), std::uint32_t(column)}};
+    show(std::move(book));
+    const QRect area = cellRect(firstRow, column);
+    QVERIFY(area.height() > cellRect(firstRow + 2, column).height());
+    if (share == 0) {
+        // The fill covers the area, the lower row as well.
+        QTRY_COMPARE(grid().pixel(area.topLeft() + QPoint(2, 2)), expected);
+        QCOMPARE(grid().pixel(area.bottomLeft() + QPoint(2, -3)), expected);
+        return;
+    }
+    const QRect bar = dataBarRect(area, share);
+    QTRY_COMPARE(grid().pixel(bar.topLeft()), expected);
+    const QImage image = grid();
+    const int length = runOf(image, area, area.center().y(), expected);
+    const int wanted = int(std::lround((area.width() - 3) * share));
+    QVERIFY2(std::abs(length - wanted) <= 2, qPrintable(QStringLiteral("%1 / %2").arg(length).arg(wanted)));
 }
 
 void TestConditionalPainter::editRepaintsOtherCells_data()
