@@ -381,12 +381,16 @@ void SheetPainter::paintFills()
         const QRect rect = mergeRect(*m_geometry.mergeAt(firstRow, firstColumn));
         const auto cell = m_sheet.cell(firstRow, firstColumn);
         const CellStyle &style = m_look.style(cell, firstRow, firstColumn);
-        if (paintGradientFill(style, rect))
-            continue;
-        if (const auto fill = fillOf(style))
-            m_painter.fillRect(rect, QColor::fromRgba(*fill));
-        else
-            m_painter.fillRect(rect.adjusted(0, 0, -1, -1), QColor::fromRgba(kPaper));
+        // A merged area takes the conditional look of its first cell.
+        const ConditionalLook *conditional = conditionalAt(firstRow, firstColumn, cell);
+        if (conditional && conditional->format.fill)
+            m_painter.fillRect(rect, QColor::fromRgba(*conditional->format.fill));
+        else if (!paintGradientFill(style, rect)) {
+            // Without a fill, paper still hides the grid lines inside the area.
+            const auto fill = fillOf(style);
+            m_painter.fillRect(fill ? rect : rect.adjusted(0, 0, -1, -1), QColor::fromRgba(fill.value_or(kPaper)));
+        }
+        paintConditionalMarks(rect, conditional);
     }
 }
 

@@ -166,7 +166,16 @@ void SpreadsheetView::connectSheets()
     });
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, &SpreadsheetView::keepPlace);
     connect(m_table, &SheetGrid::zoomRequested, this, &SpreadsheetView::setZoom);
-    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { m_look.cellsChanged(); });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        m_look.cellsChanged();
+        // A conditional look can follow from other cells (ranks, scales,
+        // repeated values, formulas): every cell on display may change, not
+        // only the edited ones the grids repaint by themselves.
+        const Sheet *sheet = m_model.activeSheet();
+        if (sheet && !sheet->conditionalFormats.empty())
+            for (SheetGrid *grid : {m_table, m_frozen[0], m_frozen[1], m_frozen[2]})
+                grid->viewport()->update();
+    });
     // An undo brings the sheet of its edit on display: its tab follows.
     connect(&m_model, &WorkbookModel::activeSheetChanged, this, [this](int sheet) {
         const QSignalBlocker blocker(m_tabs);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -101,6 +102,18 @@ public:
     {
         for (const Slot &slot : m_slots)
             visit(std::uint32_t(slot.row), std::uint32_t(slot.column), unpack(slot));
+    }
+
+    // Calls visit(row, column, cell) for the stored cells of rows first to
+    // last (inclusive), in the order of forEachCell; the first is found by a
+    // binary search, so a few rows of a large sheet cost a few cells.
+    template <class Visit>
+    void forEachCellInRows(std::uint32_t first, std::uint32_t last, Visit &&visit) const
+    {
+        auto slot = std::lower_bound(m_slots.begin(), m_slots.end(), first,
+                                     [](const Slot &s, std::uint32_t row) { return s.row < row; });
+        for (; slot != m_slots.end() && slot->row <= last; ++slot)
+            visit(std::uint32_t(slot->row), std::uint32_t(slot->column), unpack(*slot));
     }
 
     size_t cellCount() const { return m_slots.size(); }

@@ -130,7 +130,16 @@ const ConditionalStyles::Figures &ConditionalStyles::figures(size_t index) const
     const bool counting = m_rules[index].rule->kind == ConditionKind::DuplicateValues ||
                           m_rules[index].rule->kind == ConditionKind::UniqueValues;
     double sum = 0;
-    m_sheet.forEachCell([&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
+    if (format.ranges.empty())
+        return *(m_figures[index] = std::move(figures));
+    // Only the rows the ranges span hold figures: many small formats over a
+    // large sheet each read a few cells, not the whole sheet.
+    std::uint32_t firstRow = format.ranges.front().firstRow, lastRow = format.ranges.front().lastRow;
+    for (const CellRange &range : format.ranges) {
+        firstRow = std::min(firstRow, range.firstRow);
+        lastRow = std::max(lastRow, range.lastRow);
+    }
+    m_sheet.forEachCellInRows(firstRow, lastRow, [&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
         if (!format.covers(row, column))
             return;
         if (valueKind(cell) == CellKind::Number) {
@@ -174,13 +183,22 @@ Value ConditionalStyles::formulaValue(const Rule &r, const QString &formula, std
 bool ConditionalStyles::cellIs(const Rule &r, std::uint32_t row, std::uint32_t column, const Value &value) const
 {
     const ConditionalRule &rule = *r.rule;
-    if (rule.formulas.empty() || value.isEmpty())
+    // An error cell, or a limit that works out to an error, is never
+    // formatted; a blank compares as the empty value (0 against a number).
+    if (rule.formulas.empty() || value.isError())
         return false;
-    const int first = calc::compareValues(value, formulaValue(r, rule.formulas[0], row, column));
-    auto second = [&] {
-        return rule.formulas.size() > 1 ? calc::compareValues(value, formulaValue(r, rule.formulas[1], row, column))
-                                        : first;
-    };
+    const Value low = formulaValue(r, rule.formulas[0], row, column);
+    if (low.isError())
+        return false;
+    const int first = calc::compareValues(value, low);
+    std::optional<int> upper;
+    if (rule.formulas.size() > 1) {
+        const Value high = formulaValue(r, rule.formulas[1], row, column);
+        if (high.isError() && (rule.op == ConditionOperator::Between || rule.op == ConditionOperator::NotBetween))
+            return false;
+        upper = calc::compareValues(value, high);
+    }
+    auto second = [&] { return upper.value_or(first); };
     switch (rule.op) {
     case ConditionOperator::Equal: return first == 0;
     case ConditionOperator::NotEqual: return first != 0;
@@ -214,7 +232,9 @@ bool ConditionalStyles::textTest(const ConditionalRule &rule, const Value &value
 
 bool ConditionalStyles::timePeriod(const ConditionalRule &rule, const Value &value) const
 {
-    if (!value.isNumber())
+    // Only a date serial Excel can show (1900-01-00 to 9999-12-31) is a day.
+    constexpr double kLastSerial = 2958465;
+    if (!value.isNumber() || !(value.asNumber() >= 0 && value.asNumber() <= kLastSerial))
         return false;
     const QDate today = (m_context ? m_context->currentDateTime() : QDateTime::currentDateTime()).date();
     const QDate base = m_book.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
@@ -367,13 +387,10 @@ std::optional<ConditionalLook::Icon> ConditionalStyles::icon(size_t index, doubl
     const int count = int(set.points.size());
     if (count < 2)
         return std::nullopt;
-    const Figures &f = figures(index);
     int chosen = 0;
     for (int i = 1; i < count; ++i) {
         const ScalePoint &point = set.points[size_t(i)];
-        double threshold = pointValue(index, point, false);
-        if (point.type == ScalePoint::Type::Percent)
-            threshold = f.lowest() + (f.highest() - f.lowest()) * point.value / 100;
+        const double threshold = pointValue(index, point, false);
         if (point.greaterEqual ? value >= threshold : value > threshold)
             chosen = i;
     }

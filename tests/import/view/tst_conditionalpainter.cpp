@@ -8,7 +8,9 @@
 #include "viewfixture.h"
 #include "xlsxreader.h"
 
+#include <QAbstractItemModel>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <cmath>
@@ -37,6 +39,21 @@ int darkIn(const QImage &image, const QRect &area)
     return dark;
 }
 
+// The region a widget has been asked to paint since it was watched.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestConditionalPainter : public ViewFixture {
@@ -51,6 +68,10 @@ private slots:
     void borders();
     void dataBars_data();
     void dataBars();
+    void mergedAreas_data();
+    void mergedAreas();
+    void editRepaintsOtherCells_data();
+    void editRepaintsOtherCells();
 };
 
 void TestConditionalPainter::fills_data()
@@ -151,6 +172,80 @@ void TestConditionalPainter::dataBars()
     const QRect beside = cell.adjusted(length + 2, 1, -2, -2);
     if (beside.isValid())
         QCOMPARE(darkIn(image, beside), 0);
+}
+
+void TestConditionalPainter::mergedAreas_data()
+{
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("share"); // of a data bar; 0: a fill
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("A4:A5 cell value rule") << 3 << 0 << 0.0 << QRgb(0xFF000000 | test::kRuleRed);
+    QTest::newRow("F4:F5 top value") << 3 << 5 << 0.0 << QRgb(0xFF000000 | test::kRuleGreen);
+    QTest::newRow("B1:B2 colour scale's lowest") << 0 << 1 << 0.0 << QRgb(0xFF000000 | test::kRuleRed);
+    QTest::newRow("C4:C5 data bar at half") << 3 << 2 << 0.5 << QRgb(0xFF000000 | test::kRuleBlue);
+}
+
+void TestConditionalPainter::mergedAreas()
+{
+    QFETCH(int, firstRow);
+    QFETCH(int, column);
+    QFETCH(double, share);
+    QFETCH(QRgb, expected);
+    Workbook book = readXlsx(test::conditionalWorkbook());
+    // Two rows merged: the area takes its first cell's look.
+    book.sheets.front().layout.merges = {
+        {std::uint32_t(firstRow), std::uint32_t(column), std::uint32_t(firstRow + 1), std::uint32_t(column)}};
+    show(std::move(book));
+    const QRect area = cellRect(firstRow, column);
+    QVERIFY(area.height() > cellRect(firstRow + 2, column).height());
+    if (share == 0) {
+        // The fill covers the area, the lower row as well.
+        QTRY_COMPARE(grid().pixel(area.topLeft() + QPoint(2, 2)), expected);
+        QCOMPARE(grid().pixel(area.bottomLeft() + QPoint(2, -3)), expected);
+        return;
+    }
+    const QRect bar = dataBarRect(area, share);
+    QTRY_COMPARE(grid().pixel(bar.topLeft()), expected);
+    const QImage image = grid();
+    const int length = runOf(image, area, area.center().y(), expected);
+    const int wanted = int(std::lround((area.width() - 3) * share));
+    QVERIFY2(std::abs(length - wanted) <= 2, qPrintable(QStringLiteral("%1 / %2").arg(length).arg(wanted)));
+}
+
+void TestConditionalPainter::editRepaintsOtherCells_data()
+{
+    QTest::addColumn<int>("editedRow");
+    QTest::addColumn<int>("editedColumn");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("otherRow");
+    QTest::addColumn<int>("otherColumn");
+    // B1:B5 is a colour scale: a new highest value changes B5's colour.
+    QTest::newRow("colour scale") << 0 << 1 << 1000.0 << 4 << 1;
+    // F3 no longer repeats F1's value: F1 loses its duplicate fill.
+    QTest::newRow("repeated values") << 2 << 5 << 6.0 << 0 << 5;
+}
+
+void TestConditionalPainter::editRepaintsOtherCells()
+{
+    QFETCH(int, editedRow);
+    QFETCH(int, editedColumn);
+    QFETCH(double, value);
+    QFETCH(int, otherRow);
+    QFETCH(int, otherColumn);
+    show(readXlsx(test::conditionalWorkbook()));
+    QTRY_COMPARE(grid().pixel(cellRect(4, 1).topLeft() + QPoint(2, 2)), QRgb(0xFF000000 | test::kRuleGreen));
+    QWidget *viewport = m_view->table()->viewport();
+    PaintWatch watch(viewport);
+    // Whatever paint is still due from showing the book goes first.
+    viewport->update();
+    QTRY_VERIFY(!watch.painted.isEmpty());
+    watch.painted = QRegion();
+    QAbstractItemModel *model = m_view->table()->model();
+    QVERIFY(model->setData(model->index(editedRow, editedColumn), value));
+    const QRect other = cellRect(otherRow, otherColumn);
+    QTRY_VERIFY(watch.painted.contains(cellRect(editedRow, editedColumn)));
+    QTRY_VERIFY(watch.painted.contains(other));
 }
 
 QTEST_MAIN(TestConditionalPainter)

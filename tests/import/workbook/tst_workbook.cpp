@@ -25,6 +25,8 @@ private slots:
     void formulasKeptAcrossASheet_data();
     void formulasKeptAcrossASheet();
     void rowLookup();
+    void cellsInRows_data();
+    void cellsInRows();
     void numberFormatTable();
     void styleWithAnotherFormat_data();
     void styleWithAnotherFormat();
@@ -282,6 +284,43 @@ void TestWorkbook::rowLookup()
             }
         }
     }
+}
+
+void TestWorkbook::cellsInRows_data()
+{
+    QTest::addColumn<std::uint32_t>("first");
+    QTest::addColumn<std::uint32_t>("last");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the whole sheet") << 0u << kSheetRows - 1 << "0:0 0:4 2:1 5:0 5:3 5:9 1048575:2";
+    QTest::newRow("one row") << 5u << 5u << "5:0 5:3 5:9";
+    QTest::newRow("from an empty row") << 1u << 2u << "2:1";
+    QTest::newRow("rows without cells") << 3u << 4u << "";
+    QTest::newRow("up to the last row") << 6u << kSheetRows - 1 << "1048575:2";
+    QTest::newRow("past every cell") << 1048570u << 1048574u << "";
+    QTest::newRow("the first row") << 0u << 0u << "0:0 0:4";
+}
+
+void TestWorkbook::cellsInRows()
+{
+    QFETCH(std::uint32_t, first);
+    QFETCH(std::uint32_t, last);
+    QFETCH(QString, expected);
+    Sheet sheet;
+    Cell c;
+    c.kind = CellKind::Number;
+    // Appended out of order: the walk follows the order finish() gives.
+    for (const auto &[row, column] :
+         {std::pair{5u, 9u}, {0u, 4u}, {1048575u, 2u}, {2u, 1u}, {5u, 0u}, {0u, 0u}, {5u, 3u}}) {
+        c.number = row * 100 + column;
+        sheet.append(row, column, c);
+    }
+    sheet.finish();
+    QStringList visited;
+    sheet.forEachCellInRows(first, last, [&](std::uint32_t row, std::uint32_t column, const Cell &cell) {
+        QCOMPARE(cell.number, row * 100.0 + column);
+        visited << QStringLiteral("%1:%2").arg(row).arg(column);
+    });
+    QCOMPARE(visited.join(u' '), expected);
 }
 
 void TestWorkbook::numberFormatTable()

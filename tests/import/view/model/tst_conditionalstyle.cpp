@@ -18,6 +18,10 @@ private slots:
     void cells();
     void figuresFollowEdits();
     void numberFormatAndBorders();
+    void cellValueRules_data();
+    void cellValueRules();
+    void timePeriods_data();
+    void timePeriods();
 };
 
 namespace {
@@ -65,6 +69,29 @@ QString lookAt(const Workbook &book, const ConditionalStyles &styles, const QStr
     const std::uint32_t column = std::uint32_t(ref.at(0).unicode() - 'A');
     const std::uint32_t row = ref.mid(1).toUInt() - 1;
     return described(styles.at(row, column, book.sheets.front().cell(row, column)));
+}
+
+// The fixture book with its own formats replaced by one rule over K1, and
+// K1 holding `value`: "blank" leaves it empty, "error" copies the #DIV/0!
+// of H1, anything else is a number.
+Workbook bookWithRule(const ConditionalRule &rule, const QString &value)
+{
+    Workbook book = readXlsx(conditionalWorkbook());
+    Sheet &sheet = book.sheets.front();
+    ConditionalFormat format;
+    format.ranges.push_back(CellRange{0, 10, 0, 10});
+    format.rules.push_back(rule);
+    format.rules.back().dxf = 0;
+    sheet.conditionalFormats = {format};
+    if (value == u"error") {
+        sheet.set(0, 10, *sheet.cell(0, 7));
+    } else if (value != u"blank") {
+        Cell cell;
+        cell.kind = CellKind::Number;
+        cell.number = value.toDouble();
+        sheet.set(0, 10, cell);
+    }
+    return book;
 }
 
 } // namespace
@@ -180,6 +207,79 @@ void TestConditionalStyle::numberFormatAndBorders()
     dxf.left = BorderLine{LineStyle::Thick};
     const ConditionalStyles styles(book, 0);
     QCOMPARE(lookAt(book, styles, QStringLiteral("A2")), QStringLiteral("fill FF00B050 format 0.00 left3"));
+}
+
+void TestConditionalStyle::cellValueRules_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QStringList>("limits");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("matches");
+    const auto less = int(ConditionOperator::LessThan);
+    const auto between = int(ConditionOperator::Between);
+    const auto notEqual = int(ConditionOperator::NotEqual);
+    const auto greater = int(ConditionOperator::GreaterThan);
+    const auto notBetween = int(ConditionOperator::NotBetween);
+    QTest::newRow("number below") << less << QStringList{"5"} << "3" << true;
+    QTest::newRow("number above") << less << QStringList{"5"} << "7" << false;
+    QTest::newRow("error cell, less than") << less << QStringList{"5"} << "error" << false;
+    QTest::newRow("error cell, not equal") << notEqual << QStringList{"5"} << "error" << false;
+    QTest::newRow("error limit, less than") << less << QStringList{"1/0"} << "3" << false;
+    QTest::newRow("error limit, greater than") << greater << QStringList{"1/0"} << "3" << false;
+    QTest::newRow("error limit, not equal") << notEqual << QStringList{"1/0"} << "3" << false;
+    QTest::newRow("error upper limit") << between << QStringList{"1", "1/0"} << "3" << false;
+    QTest::newRow("error upper limit, not between") << notBetween << QStringList{"1", "1/0"} << "3" << false;
+    QTest::newRow("blank as zero, less than") << less << QStringList{"5"} << "blank" << true;
+    QTest::newRow("blank as zero, between") << between << QStringList{"-1", "1"} << "blank" << true;
+    QTest::newRow("blank as zero, not below zero") << less << QStringList{"0"} << "blank" << false;
+}
+
+void TestConditionalStyle::cellValueRules()
+{
+    QFETCH(int, op);
+    QFETCH(QStringList, limits);
+    QFETCH(QString, value);
+    QFETCH(bool, matches);
+    ConditionalRule rule;
+    rule.kind = ConditionKind::CellIs;
+    rule.op = ConditionOperator(op);
+    rule.formulas.assign(limits.begin(), limits.end());
+    const Workbook book = bookWithRule(rule, value);
+    const ConditionalStyles styles(book, 0);
+    QCOMPARE(!lookAt(book, styles, QStringLiteral("K1")).isEmpty(), matches);
+}
+
+void TestConditionalStyle::timePeriods_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("matches");
+    const QString today = QString::number(QDate(1899, 12, 30).daysTo(conditionalToday()));
+    QTest::newRow("today") << "today" << today << true;
+    QTest::newRow("today, in the afternoon") << "today" << today + ".75" << true;
+    QTest::newRow("yesterday is not today") << "yesterday" << today << false;
+    QTest::newRow("huge value") << "today"
+                                << "1e19" << false;
+    QTest::newRow("huge negative value") << "today"
+                                         << "-1e19" << false;
+    QTest::newRow("past the last date") << "thisMonth"
+                                        << "2958466" << false;
+    QTest::newRow("negative serial") << "lastMonth"
+                                     << "-1" << false;
+}
+
+void TestConditionalStyle::timePeriods()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, value);
+    QFETCH(bool, matches);
+    ConditionalRule rule;
+    rule.kind = ConditionKind::TimePeriod;
+    rule.timePeriod = period;
+    const Workbook book = bookWithRule(rule, value);
+    const calc::CalcContext context = fixedClock();
+    const ConditionalStyles styles(book, 0, &context);
+    QCOMPARE(!lookAt(book, styles, QStringLiteral("K1")).isEmpty(), matches);
 }
 
 QTEST_GUILESS_MAIN(TestConditionalStyle)
