@@ -78,6 +78,7 @@ bool drawable(const DrawingObject &object)
 // space at (x, y) lies at share `left + (x - x0) * scaleX` of its anchor's
 // width, and likewise down.
 struct GroupSpace {
+    int depth = 0; // of its grpSp element
     double left = 0, top = 0, scaleX = 0, scaleY = 0;
     std::int64_t x0 = 0, y0 = 0;
     // The group's own xfrm, as read: its place in what holds it, and its
@@ -137,7 +138,7 @@ public:
             ++m_frames.back().branch;
         else if (m_picDepth > 0)
             startInPicture(name, a);
-        else if (m_groupProps)
+        else if (m_groupPropsDepth > 0)
             startGroupPlace(name, a);
         else if (m_anchorDepth > 0)
             startInAnchor(name, a);
@@ -161,9 +162,9 @@ public:
             m_anchorDepth = 0;
         else if (name == "AlternateContent" && !m_frames.empty())
             endAlternates();
-        else if (name == "grpSp" && !m_groups.empty())
+        else if (!m_groups.empty() && m_depth == m_groups.back().depth)
             m_groups.pop_back();
-        else if (name == "grpSpPr" && !m_groups.empty())
+        else if (m_depth == m_groupPropsDepth)
             placeGroup();
         else if ((name == "from" || name == "to") && m_depth == m_anchorDepth + 1)
             m_point = nullptr;
@@ -239,9 +240,9 @@ private:
             m_hidden = false;
         } else if (name == "grpSp") {
             countObject();
-            m_groups.emplace_back();
-        } else if (name == "grpSpPr" && !m_groups.empty()) {
-            m_groupProps = true;
+            m_groups.emplace_back().depth = m_depth;
+        } else if (name == "grpSpPr" && !m_groups.empty() && m_depth == m_groups.back().depth + 1) {
+            m_groupPropsDepth = m_depth;
         }
     }
 
@@ -254,6 +255,8 @@ private:
 
     void startGroupPlace(std::string_view name, Attributes a)
     {
+        if (m_groups.empty())
+            return;
         GroupSpace &group = m_groups.back();
         if (name == "off" || name == "chOff") {
             ShapePlace &place = name == "off" ? group.place : group.child;
@@ -272,7 +275,7 @@ private:
     // holding it places it.
     void placeGroup()
     {
-        m_groupProps = false;
+        m_groupPropsDepth = 0;
         GroupSpace &group = m_groups.back();
         const DrawingFrame frame =
             m_groups.size() == 1 ? DrawingFrame{} : m_groups[m_groups.size() - 2].frameOf(group.place);
@@ -456,7 +459,7 @@ private:
     bool m_collect = false;
     std::string m_text;
     std::vector<GroupSpace> m_groups; // the group shapes open, outermost first
-    bool m_groupProps = false;        // in a group's own properties
+    int m_groupPropsDepth = 0;        // of the open group's own properties; 0 outside them
     int m_picDepth = 0;               // of the picture being read; 0 outside one
     int m_shapeDepth = 0;             // of the shape being read; 0 outside one
     int m_chartDepth = 0;             // of the graphic frame being read; 0 outside one

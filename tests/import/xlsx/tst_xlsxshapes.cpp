@@ -268,6 +268,13 @@ void TestXlsxShapes::groups_data()
                            "</xdr:nvGrpSpPr>" +
                            groupProps + inner + "</xdr:grpSp>")
         << QList<double>{0.75, 0, 0.25, 0.5} << QList<double>{0.5, 0.5, 0.25, 0.25};
+    // A group element inside a group's properties is no group of its own:
+    // its end leaves the group open.
+    QByteArray stray = groupProps;
+    stray.replace("</xdr:grpSpPr>", "<xdr:grpSp/></xdr:grpSpPr>");
+    QTest::newRow("a stray group element in a group's properties")
+        << test::anchorXml("<xdr:grpSp>" + stray + shape + picture + "</xdr:grpSp>") << QList<double>{0, 0, 0.5, 1}
+        << QList<double>{0.75, 0.5, 0.25, 0.25};
 }
 
 void TestXlsxShapes::groups()
@@ -362,6 +369,10 @@ void TestXlsxShapes::leftOut_data()
     QByteArray many = "<xdr:grpSp><xdr:grpSpPr/>";
     for (size_t i = 0; i < xlsx::kMostDrawingObjects + 5; ++i)
         many += "<xdr:sp><xdr:spPr/></xdr:sp>";
+    QTest::newRow("a stray group element, then a place, in a group's properties")
+        << test::anchorXml("<xdr:grpSp><xdr:grpSpPr><xdr:grpSp/><a:off x=\"1\" y=\"1\"/></xdr:grpSpPr>" + box +
+                           "</xdr:grpSp>")
+        << 1 << 0;
     QTest::newRow("a group of more objects than are looked at")
         << test::anchorXml(many + "</xdr:grpSp>") << int(xlsx::kMostDrawingObjects) - 1 << 0;
 }
