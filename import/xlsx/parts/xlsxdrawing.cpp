@@ -255,14 +255,16 @@ private:
 
     void startGroupPlace(std::string_view name, Attributes a)
     {
-        if (m_groups.empty())
+        // Only the xfrm's own children, which carry x or cx: the ext of an
+        // extension list has neither.
+        if (m_groups.empty() || m_depth != m_groupPropsDepth + 2)
             return;
         GroupSpace &group = m_groups.back();
-        if (name == "off" || name == "chOff") {
+        if ((name == "off" || name == "chOff") && attribute(a, "x")) {
             ShapePlace &place = name == "off" ? group.place : group.child;
             place.x = emu(attribute(a, "x"));
             place.y = emu(attribute(a, "y"));
-        } else if (name == "ext" || name == "chExt") {
+        } else if ((name == "ext" || name == "chExt") && attribute(a, "cx")) {
             ShapePlace &place = name == "ext" ? group.place : group.child;
             place.width = std::max<std::int64_t>(0, emu(attribute(a, "cx")));
             place.height = std::max<std::int64_t>(0, emu(attribute(a, "cy")));

@@ -268,6 +268,13 @@ void TestXlsxShapes::groups_data()
                            "</xdr:nvGrpSpPr>" +
                            groupProps + inner + "</xdr:grpSp>")
         << QList<double>{0.75, 0, 0.25, 0.5} << QList<double>{0.5, 0.5, 0.25, 0.25};
+    // The ext of an extension list is no size of the group.
+    QByteArray extended = inner;
+    extended.replace("</a:xfrm></xdr:grpSpPr>", "</a:xfrm><a:extLst><a:ext uri=\"{0}\"/></a:extLst></xdr:grpSpPr>");
+    QVERIFY(extended != inner);
+    QTest::newRow("a group in a group, an extension list in its properties")
+        << test::anchorXml("<xdr:grpSp>" + groupProps + extended + "</xdr:grpSp>") << QList<double>{0.75, 0, 0.25, 0.5}
+        << QList<double>{0.5, 0.5, 0.25, 0.25};
     // A group element inside a group's properties is no group of its own:
     // its end leaves the group open.
     QByteArray stray = groupProps;
