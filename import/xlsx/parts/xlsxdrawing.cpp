@@ -8,6 +8,7 @@
 #include "xlsxxml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -74,6 +75,17 @@ bool drawable(const DrawingObject &object)
     return !picture || isRaster(mediaFormat(picture->media->bytes));
 }
 
+// Places and sizes of objects in groups, as shares of their anchor, are kept
+// within this many anchors either way: far beyond anything drawn, and small
+// enough that the scales of nested groups never multiply to infinity.
+constexpr double kFarthestShare = 1e6;
+
+// `value` within the shares kept; not a number gives 0.
+double bounded(double value)
+{
+    return std::isnan(value) ? 0 : std::clamp(value, -kFarthestShare, kFarthestShare);
+}
+
 // How the objects of a group shape are placed: a point of the group's child
 // space at (x, y) lies at share `left + (x - x0) * scaleX` of its anchor's
 // width, and likewise down.
@@ -87,8 +99,8 @@ struct GroupSpace {
 
     DrawingFrame frameOf(const ShapePlace &object) const
     {
-        return {left + double(object.x - x0) * scaleX, top + double(object.y - y0) * scaleY,
-                double(object.width) * scaleX, double(object.height) * scaleY};
+        return {bounded(left + double(object.x - x0) * scaleX), bounded(top + double(object.y - y0) * scaleY),
+                bounded(double(object.width) * scaleX), bounded(double(object.height) * scaleY)};
     }
 };
 
@@ -285,8 +297,8 @@ private:
         group.top = frame.top;
         group.x0 = group.child.x;
         group.y0 = group.child.y;
-        group.scaleX = group.child.width > 0 ? frame.width / double(group.child.width) : 0;
-        group.scaleY = group.child.height > 0 ? frame.height / double(group.child.height) : 0;
+        group.scaleX = group.child.width > 0 ? bounded(frame.width / double(group.child.width)) : 0;
+        group.scaleY = group.child.height > 0 ? bounded(frame.height / double(group.child.height)) : 0;
     }
 
     // Where an object lies in its anchor: all of it outside a group.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace wifv;
 
@@ -56,6 +57,7 @@ private slots:
     void textBody();
     void groups_data();
     void groups();
+    void deepScaledGroups();
     void drawingOrder();
     void charts_data();
     void charts();
@@ -300,6 +302,30 @@ void TestXlsxShapes::groups()
     // Both keep the anchor of their group.
     QCOMPARE(sheet.shapes.front().anchor.to.column, 4u);
     QCOMPARE(sheet.pictures.front().anchor.to.column, 4u);
+}
+
+// Groups nested deep, each blowing its child space up as far as a length
+// goes: the frames of what they hold stay numbers, not infinities.
+void TestXlsxShapes::deepScaledGroups()
+{
+    const QByteArray props = "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"68719476736\" "
+                             "cy=\"68719476736\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1\" cy=\"1\"/>"
+                             "</a:xfrm></xdr:grpSpPr>";
+    const QByteArray box = test::shapeXml("Box", "rect", solid(rgb("FF0000")), {}, "<a:xfrm>",
+                                          "<a:off x=\"-5\" y=\"7\"/><a:ext cx=\"0\" cy=\"1\"/>");
+    constexpr int kLevels = 40;
+    const QByteArray drawing = "<xdr:grpSp>" + props + QByteArray("<xdr:grpSp>" + props).repeated(kLevels) + box +
+                               QByteArray("</xdr:grpSp>").repeated(kLevels + 1);
+    const Sheet &sheet = load(test::anchorXml(drawing)).sheets.front();
+    QCOMPARE(sheet.shapes.size(), size_t(1));
+    const DrawingFrame &frame = sheet.shapes.front().frame;
+    for (double value : {frame.left, frame.top, frame.width, frame.height})
+        QVERIFY2(std::isfinite(value), qPrintable(QString::number(value)));
+    // Still where the scales put it: left of the anchor, below it, as wide
+    // as nothing.
+    QVERIFY(frame.left < 0);
+    QVERIFY(frame.top > 1);
+    QCOMPARE(frame.width, 0.0);
 }
 
 void TestXlsxShapes::drawingOrder()
