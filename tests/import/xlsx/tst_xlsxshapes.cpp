@@ -53,6 +53,7 @@ class TestXlsxShapes : public QObject {
 private slots:
     void shapes_data();
     void shapes();
+    void deepElements();
     void textBody_data();
     void textBody();
     void groups_data();
@@ -164,6 +165,31 @@ void TestXlsxShapes::shapes()
     QCOMPARE(found.anchor.to.row, 7u);
     QVERIFY(found.frame == DrawingFrame{});
     QVERIFY(sheet.pictures.empty());
+}
+
+// Elements nested past the depth the reader follows are left out with all
+// they hold, however deep they go; what comes after them is read.
+void TestXlsxShapes::deepElements()
+{
+    auto nested = [](int levels, const QByteArray &inside) {
+        return QByteArray("<a:x>").repeated(levels) + inside + QByteArray("</a:x>").repeated(levels);
+    };
+    const QByteArray run = "<a:r><a:t>Adanc</a:t></a:r>";
+    const QByteArray body =
+        test::textBodyXml("", "<a:p><a:r><a:t>Sus</a:t></a:r></a:p><a:p>" + nested(80, run) + "</a:p>" +
+                                  nested(50000, run) + "<a:p><a:r><a:t>Jos</a:t></a:r></a:p>");
+    const Sheet &sheet =
+        load(test::anchorXml(test::shapeXml("Box", "rect", solid(rgb("FF0000")), body))).sheets.front();
+    QCOMPARE(sheet.shapes.size(), size_t(1));
+    QStringList texts;
+    for (const ShapeParagraph &paragraph : sheet.shapes.front().text.paragraphs) {
+        QString text;
+        for (const ShapeRun &found : paragraph.runs)
+            text += found.text;
+        texts << text;
+    }
+    QCOMPARE(texts, (QStringList{"Sus", "", "Jos"}));
+    QCOMPARE(sheet.shapes.front().fill, std::optional<std::uint32_t>(0xFFFF0000));
 }
 
 void TestXlsxShapes::textBody_data()
