@@ -4,6 +4,8 @@
 #include "xlsxstyles.h"
 #include "xlsxvalues.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <exception>
 
@@ -243,11 +245,14 @@ void ConditionalReader::startScale(std::string_view name, Attributes a, std::vec
 void ConditionalReader::startExtension(std::string_view name, Attributes a)
 {
     if (name == "cfRule") {
-        m_bars.push_back({QString::fromUtf8(orEmpty(attribute(a, "id"))), {}, false});
+        // Rules past the most kept are left out with all they hold.
+        m_inBar = m_bars.size() < kMostRules;
+        if (m_inBar)
+            m_bars.push_back({QString::fromUtf8(orEmpty(attribute(a, "id"))), {}, false});
         m_collecting = {};
         return;
     }
-    if (m_bars.empty())
+    if (!m_inBar || m_bars.empty())
         return;
     BarExtension &ext = m_bars.back();
     if (name == "dataBar") {
@@ -273,6 +278,8 @@ void ConditionalReader::close(std::string_view name)
         }
         m_collecting = {};
     }
+    if (m_extension && m_depth == 3 && name == "cfRule")
+        m_inBar = false;
     if (!m_extension && m_depth == 2 && name == "cfRule") {
         m_collecting = {};
         m_rule = nullptr;
@@ -287,18 +294,24 @@ void ConditionalReader::close(std::string_view name)
 
 void ConditionalReader::finish()
 {
+    // The extension rules by id, looked up once each; of rules sharing an
+    // id the last counts.
+    QHash<QString, const BarExtension *> byId;
+    byId.reserve(qsizetype(m_bars.size()));
+    for (const BarExtension &ext : m_bars)
+        byId.insert(ext.id, &ext);
     for (ConditionalFormat &format : m_formats)
         for (ConditionalRule &rule : format.rules) {
             if (!rule.dataBar || rule.extensionId.isEmpty())
                 continue;
-            for (const BarExtension &ext : m_bars)
-                if (ext.id == rule.extensionId) {
-                    rule.dataBar->gradient = ext.bar.gradient;
-                    rule.dataBar->minLength = ext.bar.minLength;
-                    rule.dataBar->maxLength = ext.bar.maxLength;
-                    if (ext.hasNegative)
-                        rule.dataBar->negativeColor = ext.bar.negativeColor;
-                }
+            const BarExtension *ext = byId.value(rule.extensionId);
+            if (!ext)
+                continue;
+            rule.dataBar->gradient = ext->bar.gradient;
+            rule.dataBar->minLength = ext->bar.minLength;
+            rule.dataBar->maxLength = ext->bar.maxLength;
+            if (ext->hasNegative)
+                rule.dataBar->negativeColor = ext->bar.negativeColor;
         }
     m_bars.clear();
 }

@@ -87,6 +87,7 @@ private:
     ConditionalRule *m_rule = nullptr; // the rule being read
     ConditionalFormat m_format;        // the format being read
     std::vector<BarExtension> m_bars;
+    bool m_inBar = false; // in an extension rule that is kept
     std::string *m_collect = nullptr;
     std::string m_text;
     std::string_view m_collecting; // the element whose text is collected

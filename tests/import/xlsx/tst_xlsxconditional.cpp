@@ -265,6 +265,11 @@ void TestXlsxConditional::damaged_data()
     QTest::newRow("extension without its rule")
         << withSheetXml("<x14:id>{DA7ABA51-AAAA-BBBB-0001-000000000001}</x14:id>", "<x14:id>{other}</x14:id>")
         << QStringList{};
+    // Extension rules past the most kept are left out: the bar's own one
+    // among them.
+    const QByteArray barRule = "<x14:cfRule type=\"dataBar\" id=";
+    QTest::newRow("extension past the rules kept")
+        << withSheetXml(barRule, QByteArray("<x14:cfRule id=\"{f}\"/>").repeated(100000) + barRule) << QStringList{};
     QTest::newRow("styles without dxfs") << derive(conditionalWorkbook(), [](QMap<QString, QByteArray> &parts) {
         QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
         styles = styles.left(styles.indexOf("<dxfs")) + styles.mid(styles.indexOf("</dxfs>") + 7);
@@ -279,8 +284,9 @@ void TestXlsxConditional::damaged()
     const QStringList rules = allRules(book);
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(rules[i], expected[i]);
-    QCOMPARE(book.sheets.front().cell(4, 0)->number, 5.0);                   // the cells are read all the same
-    if (QByteArray(QTest::currentDataTag()) == "extension without its rule") // the bar keeps its own settings
+    QCOMPARE(book.sheets.front().cell(4, 0)->number, 5.0); // the cells are read all the same
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "extension without its rule" || tag == "extension past the rules kept") // the bar keeps its own
         QCOMPARE(described(book.sheets.front().conditionalFormats[2].rules[0]),
                  QStringLiteral("k4 p5 bar num:0..num:100 FF0070C0 neg- gradient novalue len10-90"));
     if (QByteArray(QTest::currentDataTag()) == "styles without dxfs")
