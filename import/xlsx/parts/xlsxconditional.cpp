@@ -1,5 +1,6 @@
 #include "xlsxconditional.h"
 
+#include "errors.h"
 #include "workbook.h"
 #include "xlsxstyles.h"
 #include "xlsxvalues.h"
@@ -7,7 +8,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <exception>
 
 namespace wifv::xlsx {
 
@@ -468,8 +468,11 @@ void readDifferentialFormats(const Package &package, const QString &part, Workbo
         DxfHandler handler(palette);
         XmlParse<DxfHandler>(handler).run(package, part);
         book.differentialFormats = handler.take();
-    } catch (const std::exception &) {
-        // The conditional formats then change no looks; the cells still show.
+    } catch (const Error &) {
+        // The conditional formats then change no looks; the cells still
+        // show. The workbook's size is no fault of this part alone.
+        if (package.budget().spent())
+            throw;
         book.differentialFormats.clear();
     }
 }

@@ -1,4 +1,5 @@
 #include "conditionalbook.h"
+#include "errors.h"
 #include "xlsxconditional.h"
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
@@ -23,6 +24,8 @@ private slots:
     void ranges();
     void damaged_data();
     void damaged();
+    void differentialFormatsCountAgainstTheBudget_data();
+    void differentialFormatsCountAgainstTheBudget();
 };
 
 namespace {
@@ -291,6 +294,41 @@ void TestXlsxConditional::damaged()
                  QStringLiteral("k4 p5 bar num:0..num:100 FF0070C0 neg- gradient novalue len10-90"));
     if (QByteArray(QTest::currentDataTag()) == "styles without dxfs")
         QVERIFY(book.differentialFormats.empty());
+}
+
+void TestXlsxConditional::differentialFormatsCountAgainstTheBudget_data()
+{
+    QTest::addColumn<int>("padding"); // kilobytes of blanks in the dxfs
+    QTest::addColumn<bool>("tooLarge");
+    // The styles part is read twice: once within the limit, the second
+    // time, for its dxfs, past it; the load fails there, at that part.
+    QTest::newRow("dxfs past the limit") << 200 << true;
+    QTest::newRow("dxfs within the limit") << 0 << false;
+}
+
+// A fault of the dxfs' reading that is the workbook's size fails the load
+// as too large, not only the conditional formats.
+void TestXlsxConditional::differentialFormatsCountAgainstTheBudget()
+{
+    QFETCH(int, padding);
+    QFETCH(bool, tooLarge);
+    const QByteArray book = derive(conditionalWorkbook(), [&](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        QVERIFY(styles.contains("<dxfs count=\"7\">"));
+        styles.replace("<dxfs count=\"7\">", "<dxfs count=\"7\">" + QByteArray(qsizetype(padding) << 10, ' '));
+    });
+    ReadLimits limits;
+    limits.inflatedBytes = 300 << 10;
+    try {
+        const Workbook read = readXlsx(book, limits);
+        QVERIFY(!tooLarge);
+        QCOMPARE(read.differentialFormats.size(), size_t(7));
+    } catch (const Error &error) {
+        QVERIFY2(tooLarge, qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("The workbook is too large to load")) &&
+                     error.message().endsWith(QStringLiteral("(part xl/styles.xml)")),
+                 qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxConditional)
