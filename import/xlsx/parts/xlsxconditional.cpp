@@ -347,17 +347,24 @@ public:
     void start(std::string_view name, Attributes a)
     {
         ++m_depth;
-        if (m_depth == 2)
+        if (m_depth == 2) {
             m_inDxfs = name == "dxfs";
-        else if (m_inDxfs && m_depth == 3 && name == "dxf" && m_formats.size() < kMostFormats)
-            m_formats.emplace_back();
-        else if (m_inDxfs && m_depth >= 4 && !m_formats.empty())
+        } else if (m_inDxfs && m_depth == 3) {
+            // A dxf past the most kept is left out with all it holds, which
+            // must not land on the last one kept.
+            m_inDxf = name == "dxf" && m_formats.size() < kMostFormats;
+            if (m_inDxf)
+                m_formats.emplace_back();
+        } else if (m_inDxf && m_depth >= 4) {
             part(name, a);
+        }
     }
     void end(std::string_view)
     {
-        if (m_depth == 3 && m_inDxfs && !m_formats.empty())
+        if (m_depth == 3 && m_inDxf) {
             finishFill();
+            m_inDxf = false;
+        }
         if (m_depth == 2)
             m_inDxfs = false;
         --m_depth;
@@ -452,6 +459,7 @@ private:
     const Palette &m_palette;
     int m_depth = 0;
     bool m_inDxfs = false;
+    bool m_inDxf = false; // in a dxf that is kept
     std::vector<DifferentialFormat> m_formats;
     std::string m_section; // the dxf part being read: font, fill, border
     std::string m_pattern;

@@ -20,6 +20,7 @@ private slots:
     void rules();
     void differentialFormats_data();
     void differentialFormats();
+    void dxfsPastTheMostKept();
     void ranges_data();
     void ranges();
     void damaged_data();
@@ -224,6 +225,23 @@ void TestXlsxConditional::differentialFormats()
     QCOMPARE(dxfText(book.differentialFormats.front()), expected);
     if (dxf.isEmpty()) // the others of the book: fills only
         QCOMPARE(dxfText(book.differentialFormats[6]), QStringLiteral("fill FF0070C0"));
+}
+
+// The dxfs past the most kept are left out with all they hold: the last
+// one kept keeps its own looks.
+void TestXlsxConditional::dxfsPastTheMostKept()
+{
+    constexpr int kMostFormats = 65536;
+    const QByteArray package = derive(conditionalWorkbook(), [](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        QVERIFY(styles.contains("<dxfs count=\"7\"><dxf>") && styles.contains("</dxfs>"));
+        styles.replace("<dxfs count=\"7\"><dxf>",
+                       "<dxfs count=\"7\">" + QByteArray("<dxf/>").repeated(kMostFormats - 7) + "<dxf>");
+        styles.replace("</dxfs>", "<dxf><font><b/><color rgb=\"FF123456\"/></font></dxf></dxfs>");
+    });
+    const Workbook book = readXlsx(package);
+    QCOMPARE(book.differentialFormats.size(), size_t(kMostFormats));
+    QCOMPARE(dxfText(book.differentialFormats.back()), QStringLiteral("fill FF0070C0"));
 }
 
 void TestXlsxConditional::ranges_data()
