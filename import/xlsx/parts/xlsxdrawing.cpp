@@ -32,6 +32,13 @@ std::int64_t emu(const char *text)
     return std::int64_t(std::clamp(*value, double(-kLongestEmu), double(kLongestEmu)));
 }
 
+// Whether an object's cNvPr marks it hidden.
+bool hiddenIn(Attributes a)
+{
+    const char *hidden = attribute(a, "hidden");
+    return hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+}
+
 // Runs `read`; a failure of the file, unless it is the workbook's size,
 // gives false instead.
 template <class Read>
@@ -90,7 +97,8 @@ double bounded(double value)
 // space at (x, y) lies at share `left + (x - x0) * scaleX` of its anchor's
 // width, and likewise down.
 struct GroupSpace {
-    int depth = 0; // of its grpSp element
+    int depth = 0;       // of its grpSp element
+    bool hidden = false; // it or a group holding it is hidden: its objects are not drawn
     double left = 0, top = 0, scaleX = 0, scaleY = 0;
     std::int64_t x0 = 0, y0 = 0;
     // The group's own xfrm, as read: its place in what holds it, and its
@@ -252,7 +260,12 @@ private:
             m_hidden = false;
         } else if (name == "grpSp") {
             countObject();
-            m_groups.emplace_back().depth = m_depth;
+            const bool holderHidden = !m_groups.empty() && m_groups.back().hidden;
+            GroupSpace &group = m_groups.emplace_back();
+            group.depth = m_depth;
+            group.hidden = holderHidden;
+        } else if (name == "cNvPr" && !m_groups.empty() && m_depth == m_groups.back().depth + 2) {
+            m_groups.back().hidden = m_groups.back().hidden || hiddenIn(a);
         } else if (name == "grpSpPr" && !m_groups.empty() && m_depth == m_groups.back().depth + 1) {
             m_groupPropsDepth = m_depth;
         }
@@ -301,6 +314,8 @@ private:
         group.scaleY = group.child.height > 0 ? bounded(frame.height / double(group.child.height)) : 0;
     }
 
+    bool inHiddenGroup() const { return !m_groups.empty() && m_groups.back().hidden; }
+
     // Where an object lies in its anchor: all of it outside a group.
     DrawingFrame frameOf(const ShapePlace &place) const
     {
@@ -316,7 +331,7 @@ private:
     {
         m_shapeDepth = 0;
         Shape shape = m_shapes.finish();
-        if (!m_anchorValid || m_shapes.hidden() || m_anchor.width < 0 || m_anchor.height < 0)
+        if (!m_anchorValid || m_shapes.hidden() || inHiddenGroup() || m_anchor.width < 0 || m_anchor.height < 0)
             return;
         shape.anchor = m_anchor;
         shape.frame = frameOf(m_shapes.place());
@@ -329,8 +344,7 @@ private:
         if (name == "cNvPr") {
             const char *chartName = attribute(a, "name");
             m_chart.name = QString::fromUtf8(chartName ? chartName : "");
-            const char *hidden = attribute(a, "hidden");
-            m_hidden = hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+            m_hidden = hiddenIn(a);
         } else if (name == "chart") {
             const char *id = attribute(a, "id", true);
             m_embed = QString::fromUtf8(id ? id : "");
@@ -355,7 +369,8 @@ private:
     void endChart()
     {
         m_chartDepth = 0;
-        if (!m_anchorValid || m_hidden || m_embed.isEmpty() || m_anchor.width < 0 || m_anchor.height < 0)
+        if (!m_anchorValid || m_hidden || inHiddenGroup() || m_embed.isEmpty() || m_anchor.width < 0 ||
+            m_anchor.height < 0)
             return;
         const auto rel = m_rels.constFind(m_embed);
         if (rel == m_rels.cend() || !typeIs(rel->type, "/chart") || !m_package.has(rel->target))
@@ -373,8 +388,7 @@ private:
         if (name == "cNvPr") {
             const char *pictureName = attribute(a, "name");
             m_picture.name = QString::fromUtf8(pictureName ? pictureName : "");
-            const char *hidden = attribute(a, "hidden");
-            m_hidden = hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+            m_hidden = hiddenIn(a);
         } else if (name == "blip") {
             const char *embed = attribute(a, "embed", true);
             m_embed = QString::fromUtf8(embed ? embed : "");
@@ -409,7 +423,8 @@ private:
     void endPicture()
     {
         m_picDepth = 0;
-        if (!m_anchorValid || m_hidden || m_embed.isEmpty() || m_anchor.width < 0 || m_anchor.height < 0)
+        if (!m_anchorValid || m_hidden || inHiddenGroup() || m_embed.isEmpty() || m_anchor.width < 0 ||
+            m_anchor.height < 0)
             return;
         const auto rel = m_rels.constFind(m_embed);
         if (rel == m_rels.cend() || !typeIs(rel->type, "/image") || !m_package.has(rel->target))

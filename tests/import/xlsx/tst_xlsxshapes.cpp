@@ -432,6 +432,12 @@ void TestXlsxShapes::leftOut_data()
         << test::anchorXml("<xdr:grpSp><xdr:grpSpPr><xdr:grpSp/><a:off x=\"1\" y=\"1\"/></xdr:grpSpPr>" + box +
                            "</xdr:grpSp>")
         << 1 << 0;
+    // A hidden group hides all it holds, also its inner groups' objects.
+    const QByteArray hiddenGroup = "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"2\" name=\"G\" hidden=\"1\"/>"
+                                   "</xdr:nvGrpSpPr><xdr:grpSpPr/>" +
+                                   box + test::chartFrameXml("Chart", "rId2") + "<xdr:grpSp><xdr:grpSpPr/>" + box +
+                                   "</xdr:grpSp></xdr:grpSp>";
+    QTest::newRow("a hidden group") << test::anchorXml(hiddenGroup) + test::anchorXml(box) << 1 << 0;
     QTest::newRow("a group of more objects than are looked at")
         << test::anchorXml(many + "</xdr:grpSp>") << int(xlsx::kMostDrawingObjects) - 1 << 0;
 }
