@@ -258,8 +258,9 @@ void ConditionalReader::startExtension(std::string_view name, Attributes a)
     if (name == "dataBar") {
         if (const char *gradient = attribute(a, "gradient"))
             ext.bar.gradient = isTrue(gradient);
-        ext.bar.minLength = std::clamp(intOf(attribute(a, "minLength"), 0), 0, 100);
-        ext.bar.maxLength = std::clamp(intOf(attribute(a, "maxLength"), 100), 0, 100);
+        // Lengths not written are the later version's defaults, 10 and 90.
+        ext.bar.minLength = std::clamp(intOf(attribute(a, "minLength"), 10), 0, 100);
+        ext.bar.maxLength = std::clamp(intOf(attribute(a, "maxLength"), 90), 0, 100);
     } else if (name == "negativeFillColor") {
         ext.bar.negativeColor = m_palette.resolve(parseColor(a));
         ext.hasNegative = ext.bar.negativeColor.has_value();
