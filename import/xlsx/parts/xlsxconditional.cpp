@@ -248,7 +248,7 @@ void ConditionalReader::startExtension(std::string_view name, Attributes a)
         // Rules past the most kept are left out with all they hold.
         m_inBar = m_bars.size() < kMostRules;
         if (m_inBar)
-            m_bars.push_back({QString::fromUtf8(orEmpty(attribute(a, "id"))), {}, false});
+            m_bars.push_back({QString::fromUtf8(orEmpty(attribute(a, "id"))), {}, false, {}});
         m_collecting = {};
         return;
     }
@@ -264,7 +264,27 @@ void ConditionalReader::startExtension(std::string_view name, Attributes a)
     } else if (name == "negativeFillColor") {
         ext.bar.negativeColor = m_palette.resolve(parseColor(a));
         ext.hasNegative = ext.bar.negativeColor.has_value();
+    } else if (name == "cfvo") {
+        // An end's type; its value, when it has one, is the text of its
+        // xm:f element.
+        m_inEnd = ext.ends.size() < 2;
+        if (m_inEnd)
+            ext.ends.push_back(point(a));
+    } else if (name == "f" && m_inEnd) {
+        m_collect = &m_text;
+        m_collecting = "f";
+        m_text.clear();
     }
+}
+
+void ConditionalReader::storeEndFormula()
+{
+    ScalePoint &end = m_bars.back().ends.back();
+    unescape(m_text);
+    if (const auto number = parseNumber(m_text))
+        end.value = *number;
+    else
+        end.formula = QString::fromUtf8(m_text).trimmed();
 }
 
 void ConditionalReader::close(std::string_view name)
@@ -276,11 +296,15 @@ void ConditionalReader::close(std::string_view name)
             m_rule->formulas.push_back(QString::fromUtf8(m_text));
         } else if (m_rule && name == "id") {
             m_rule->extensionId = QString::fromUtf8(m_text).trimmed();
+        } else if (m_extension && m_inEnd && name == "f") {
+            storeEndFormula();
         }
         m_collecting = {};
     }
     if (m_extension && m_depth == 3 && name == "cfRule")
         m_inBar = false;
+    if (m_extension && name == "cfvo")
+        m_inEnd = false;
     if (!m_extension && m_depth == 2 && name == "cfRule") {
         m_collecting = {};
         m_rule = nullptr;
@@ -313,6 +337,11 @@ void ConditionalReader::finish()
             rule.dataBar->maxLength = ext->bar.maxLength;
             if (ext->hasNegative)
                 rule.dataBar->negativeColor = ext->bar.negativeColor;
+            // A later version writes its ends here (autoMin, autoMax among them).
+            if (ext->ends.size() == 2) {
+                rule.dataBar->low = ext->ends[0];
+                rule.dataBar->high = ext->ends[1];
+            }
         }
     m_bars.clear();
 }

@@ -293,6 +293,10 @@ void TestXlsxConditional::damaged_data()
         << withSheetXml(barRule, QByteArray("<x14:cfRule id=\"{f}\"/>").repeated(100000) + barRule) << QStringList{};
     QTest::newRow("extension bar lengths not written")
         << withSheetXml("minLength=\"0\" maxLength=\"100\"", "") << QStringList{"A1:A5 k1 p1 dxf0 op4 stop f[3]"};
+    QTest::newRow("extension bar ends, automatic and a formula")
+        << withSheetXml("<x14:cfvo type=\"num\"><xm:f>0</xm:f></x14:cfvo><x14:cfvo type=\"num\"><xm:f>100</xm:f>",
+                        "<x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"formula\"><xm:f>$A$1&amp;\"\"</xm:f>")
+        << QStringList{"A1:A5 k1 p1 dxf0 op4 stop f[3]"};
     QTest::newRow("styles without dxfs") << derive(conditionalWorkbook(), [](QMap<QString, QByteArray> &parts) {
         QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
         styles = styles.left(styles.indexOf("<dxfs")) + styles.mid(styles.indexOf("</dxfs>") + 7);
@@ -309,6 +313,9 @@ void TestXlsxConditional::damaged()
         QCOMPARE(rules[i], expected[i]);
     QCOMPARE(book.sheets.front().cell(4, 0)->number, 5.0); // the cells are read all the same
     const QByteArray tag = QTest::currentDataTag();
+    if (tag == "extension bar ends, automatic and a formula")
+        QCOMPARE(described(book.sheets.front().conditionalFormats[2].rules[0]),
+                 QStringLiteral("k4 p5 bar autoMin..formula=$A$1&\"\" FF0070C0 negFFE00000 solid novalue len0-100"));
     if (tag == "extension bar lengths not written")
         QCOMPARE(described(book.sheets.front().conditionalFormats[2].rules[0]),
                  QStringLiteral("k4 p5 bar num:0..num:100 FF0070C0 negFFE00000 solid novalue len10-90"));
