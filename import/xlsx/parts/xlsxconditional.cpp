@@ -1,11 +1,13 @@
 #include "xlsxconditional.h"
 
+#include "errors.h"
 #include "workbook.h"
 #include "xlsxstyles.h"
 #include "xlsxvalues.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <exception>
 
 namespace wifv::xlsx {
 
@@ -243,22 +245,46 @@ void ConditionalReader::startScale(std::string_view name, Attributes a, std::vec
 void ConditionalReader::startExtension(std::string_view name, Attributes a)
 {
     if (name == "cfRule") {
-        m_bars.push_back({QString::fromUtf8(orEmpty(attribute(a, "id"))), {}, false});
+        // Rules past the most kept are left out with all they hold.
+        m_inBar = m_bars.size() < kMostRules;
+        if (m_inBar)
+            m_bars.push_back({QString::fromUtf8(orEmpty(attribute(a, "id"))), {}, false, {}});
         m_collecting = {};
         return;
     }
-    if (m_bars.empty())
+    if (!m_inBar || m_bars.empty())
         return;
     BarExtension &ext = m_bars.back();
     if (name == "dataBar") {
         if (const char *gradient = attribute(a, "gradient"))
             ext.bar.gradient = isTrue(gradient);
-        ext.bar.minLength = std::clamp(intOf(attribute(a, "minLength"), 0), 0, 100);
-        ext.bar.maxLength = std::clamp(intOf(attribute(a, "maxLength"), 100), 0, 100);
+        // Lengths not written are the later version's defaults, 10 and 90.
+        ext.bar.minLength = std::clamp(intOf(attribute(a, "minLength"), 10), 0, 100);
+        ext.bar.maxLength = std::clamp(intOf(attribute(a, "maxLength"), 90), 0, 100);
     } else if (name == "negativeFillColor") {
         ext.bar.negativeColor = m_palette.resolve(parseColor(a));
         ext.hasNegative = ext.bar.negativeColor.has_value();
+    } else if (name == "cfvo") {
+        // An end's type; its value, when it has one, is the text of its
+        // xm:f element.
+        m_inEnd = ext.ends.size() < 2;
+        if (m_inEnd)
+            ext.ends.push_back(point(a));
+    } else if (name == "f" && m_inEnd) {
+        m_collect = &m_text;
+        m_collecting = "f";
+        m_text.clear();
     }
+}
+
+void ConditionalReader::storeEndFormula()
+{
+    ScalePoint &end = m_bars.back().ends.back();
+    unescape(m_text);
+    if (const auto number = parseNumber(m_text))
+        end.value = *number;
+    else
+        end.formula = QString::fromUtf8(m_text).trimmed();
 }
 
 void ConditionalReader::close(std::string_view name)
@@ -270,9 +296,15 @@ void ConditionalReader::close(std::string_view name)
             m_rule->formulas.push_back(QString::fromUtf8(m_text));
         } else if (m_rule && name == "id") {
             m_rule->extensionId = QString::fromUtf8(m_text).trimmed();
+        } else if (m_extension && m_inEnd && name == "f") {
+            storeEndFormula();
         }
         m_collecting = {};
     }
+    if (m_extension && m_depth == 3 && name == "cfRule")
+        m_inBar = false;
+    if (m_extension && name == "cfvo")
+        m_inEnd = false;
     if (!m_extension && m_depth == 2 && name == "cfRule") {
         m_collecting = {};
         m_rule = nullptr;
@@ -287,18 +319,29 @@ void ConditionalReader::close(std::string_view name)
 
 void ConditionalReader::finish()
 {
+    // The extension rules by id, looked up once each; of rules sharing an
+    // id the last counts.
+    QHash<QString, const BarExtension *> byId;
+    byId.reserve(qsizetype(m_bars.size()));
+    for (const BarExtension &ext : m_bars)
+        byId.insert(ext.id, &ext);
     for (ConditionalFormat &format : m_formats)
         for (ConditionalRule &rule : format.rules) {
             if (!rule.dataBar || rule.extensionId.isEmpty())
                 continue;
-            for (const BarExtension &ext : m_bars)
-                if (ext.id == rule.extensionId) {
-                    rule.dataBar->gradient = ext.bar.gradient;
-                    rule.dataBar->minLength = ext.bar.minLength;
-                    rule.dataBar->maxLength = ext.bar.maxLength;
-                    if (ext.hasNegative)
-                        rule.dataBar->negativeColor = ext.bar.negativeColor;
-                }
+            const BarExtension *ext = byId.value(rule.extensionId);
+            if (!ext)
+                continue;
+            rule.dataBar->gradient = ext->bar.gradient;
+            rule.dataBar->minLength = ext->bar.minLength;
+            rule.dataBar->maxLength = ext->bar.maxLength;
+            if (ext->hasNegative)
+                rule.dataBar->negativeColor = ext->bar.negativeColor;
+            // A later version writes its ends here (autoMin, autoMax among them).
+            if (ext->ends.size() == 2) {
+                rule.dataBar->low = ext->ends[0];
+                rule.dataBar->high = ext->ends[1];
+            }
         }
     m_bars.clear();
 }
@@ -334,17 +377,24 @@ public:
     void start(std::string_view name, Attributes a)
     {
         ++m_depth;
-        if (m_depth == 2)
+        if (m_depth == 2) {
             m_inDxfs = name == "dxfs";
-        else if (m_inDxfs && m_depth == 3 && name == "dxf" && m_formats.size() < kMostFormats)
-            m_formats.emplace_back();
-        else if (m_inDxfs && m_depth >= 4 && !m_formats.empty())
+        } else if (m_inDxfs && m_depth == 3) {
+            // A dxf past the most kept is left out with all it holds, which
+            // must not land on the last one kept.
+            m_inDxf = name == "dxf" && m_formats.size() < kMostFormats;
+            if (m_inDxf)
+                m_formats.emplace_back();
+        } else if (m_inDxf && m_depth >= 4) {
             part(name, a);
+        }
     }
     void end(std::string_view)
     {
-        if (m_depth == 3 && m_inDxfs && !m_formats.empty())
+        if (m_depth == 3 && m_inDxf) {
             finishFill();
+            m_inDxf = false;
+        }
         if (m_depth == 2)
             m_inDxfs = false;
         --m_depth;
@@ -439,6 +489,7 @@ private:
     const Palette &m_palette;
     int m_depth = 0;
     bool m_inDxfs = false;
+    bool m_inDxf = false; // in a dxf that is kept
     std::vector<DifferentialFormat> m_formats;
     std::string m_section; // the dxf part being read: font, fill, border
     std::string m_pattern;
@@ -455,8 +506,11 @@ void readDifferentialFormats(const Package &package, const QString &part, Workbo
         DxfHandler handler(palette);
         XmlParse<DxfHandler>(handler).run(package, part);
         book.differentialFormats = handler.take();
-    } catch (const std::exception &) {
-        // The conditional formats then change no looks; the cells still show.
+    } catch (const Error &) {
+        // The conditional formats then change no looks; the cells still
+        // show. The workbook's size is no fault of this part alone.
+        if (package.budget().spent())
+            throw;
         book.differentialFormats.clear();
     }
 }

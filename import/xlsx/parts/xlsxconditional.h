@@ -66,6 +66,7 @@ private:
         QString id;
         DataBar bar;
         bool hasNegative = false;
+        std::vector<ScalePoint> ends; // the bar's low and high ends, when it gives both
     };
 
     void open(std::string_view name, Attributes a);
@@ -77,6 +78,7 @@ private:
     void startScale(std::string_view name, Attributes a, std::vector<ScalePoint> &points);
     void startExtension(std::string_view name, Attributes a);
     ScalePoint point(Attributes a) const;
+    void storeEndFormula();
 
     std::vector<ConditionalFormat> &m_formats;
     const Palette &m_palette;
@@ -87,6 +89,8 @@ private:
     ConditionalRule *m_rule = nullptr; // the rule being read
     ConditionalFormat m_format;        // the format being read
     std::vector<BarExtension> m_bars;
+    bool m_inBar = false; // in an extension rule that is kept
+    bool m_inEnd = false; // in one of its ends (x14:cfvo)
     std::string *m_collect = nullptr;
     std::string m_text;
     std::string_view m_collecting; // the element whose text is collected

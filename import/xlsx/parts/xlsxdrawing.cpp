@@ -8,6 +8,7 @@
 #include "xlsxxml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,6 +30,13 @@ std::int64_t emu(const char *text)
     if (!value)
         return 0;
     return std::int64_t(std::clamp(*value, double(-kLongestEmu), double(kLongestEmu)));
+}
+
+// Whether an object's cNvPr marks it hidden.
+bool hiddenIn(Attributes a)
+{
+    const char *hidden = attribute(a, "hidden");
+    return hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
 }
 
 // Runs `read`; a failure of the file, unless it is the workbook's size,
@@ -74,10 +82,23 @@ bool drawable(const DrawingObject &object)
     return !picture || isRaster(mediaFormat(picture->media->bytes));
 }
 
+// Places and sizes of objects in groups, as shares of their anchor, are kept
+// within this many anchors either way: far beyond anything drawn, and small
+// enough that the scales of nested groups never multiply to infinity.
+constexpr double kFarthestShare = 1e6;
+
+// `value` within the shares kept; not a number gives 0.
+double bounded(double value)
+{
+    return std::isnan(value) ? 0 : std::clamp(value, -kFarthestShare, kFarthestShare);
+}
+
 // How the objects of a group shape are placed: a point of the group's child
 // space at (x, y) lies at share `left + (x - x0) * scaleX` of its anchor's
 // width, and likewise down.
 struct GroupSpace {
+    int depth = 0;       // of its grpSp element
+    bool hidden = false; // it or a group holding it is hidden: its objects are not drawn
     double left = 0, top = 0, scaleX = 0, scaleY = 0;
     std::int64_t x0 = 0, y0 = 0;
     // The group's own xfrm, as read: its place in what holds it, and its
@@ -86,8 +107,8 @@ struct GroupSpace {
 
     DrawingFrame frameOf(const ShapePlace &object) const
     {
-        return {left + double(object.x - x0) * scaleX, top + double(object.y - y0) * scaleY,
-                double(object.width) * scaleX, double(object.height) * scaleY};
+        return {bounded(left + double(object.x - x0) * scaleX), bounded(top + double(object.y - y0) * scaleY),
+                bounded(double(object.width) * scaleX), bounded(double(object.height) * scaleY)};
     }
 };
 
@@ -137,7 +158,7 @@ public:
             ++m_frames.back().branch;
         else if (m_picDepth > 0)
             startInPicture(name, a);
-        else if (m_groupProps)
+        else if (m_groupPropsDepth > 0)
             startGroupPlace(name, a);
         else if (m_anchorDepth > 0)
             startInAnchor(name, a);
@@ -161,9 +182,9 @@ public:
             m_anchorDepth = 0;
         else if (name == "AlternateContent" && !m_frames.empty())
             endAlternates();
-        else if (name == "grpSp" && !m_groups.empty())
+        else if (!m_groups.empty() && m_depth == m_groups.back().depth)
             m_groups.pop_back();
-        else if (name == "grpSpPr" && !m_groups.empty())
+        else if (m_depth == m_groupPropsDepth)
             placeGroup();
         else if ((name == "from" || name == "to") && m_depth == m_anchorDepth + 1)
             m_point = nullptr;
@@ -239,9 +260,14 @@ private:
             m_hidden = false;
         } else if (name == "grpSp") {
             countObject();
-            m_groups.emplace_back();
-        } else if (name == "grpSpPr" && !m_groups.empty()) {
-            m_groupProps = true;
+            const bool holderHidden = !m_groups.empty() && m_groups.back().hidden;
+            GroupSpace &group = m_groups.emplace_back();
+            group.depth = m_depth;
+            group.hidden = holderHidden;
+        } else if (name == "cNvPr" && !m_groups.empty() && m_depth == m_groups.back().depth + 2) {
+            m_groups.back().hidden = m_groups.back().hidden || hiddenIn(a);
+        } else if (name == "grpSpPr" && !m_groups.empty() && m_depth == m_groups.back().depth + 1) {
+            m_groupPropsDepth = m_depth;
         }
     }
 
@@ -254,12 +280,16 @@ private:
 
     void startGroupPlace(std::string_view name, Attributes a)
     {
+        // Only the xfrm's own children, which carry x or cx: the ext of an
+        // extension list has neither.
+        if (m_groups.empty() || m_depth != m_groupPropsDepth + 2)
+            return;
         GroupSpace &group = m_groups.back();
-        if (name == "off" || name == "chOff") {
+        if ((name == "off" || name == "chOff") && attribute(a, "x")) {
             ShapePlace &place = name == "off" ? group.place : group.child;
             place.x = emu(attribute(a, "x"));
             place.y = emu(attribute(a, "y"));
-        } else if (name == "ext" || name == "chExt") {
+        } else if ((name == "ext" || name == "chExt") && attribute(a, "cx")) {
             ShapePlace &place = name == "ext" ? group.place : group.child;
             place.width = std::max<std::int64_t>(0, emu(attribute(a, "cx")));
             place.height = std::max<std::int64_t>(0, emu(attribute(a, "cy")));
@@ -272,7 +302,7 @@ private:
     // holding it places it.
     void placeGroup()
     {
-        m_groupProps = false;
+        m_groupPropsDepth = 0;
         GroupSpace &group = m_groups.back();
         const DrawingFrame frame =
             m_groups.size() == 1 ? DrawingFrame{} : m_groups[m_groups.size() - 2].frameOf(group.place);
@@ -280,9 +310,11 @@ private:
         group.top = frame.top;
         group.x0 = group.child.x;
         group.y0 = group.child.y;
-        group.scaleX = group.child.width > 0 ? frame.width / double(group.child.width) : 0;
-        group.scaleY = group.child.height > 0 ? frame.height / double(group.child.height) : 0;
+        group.scaleX = group.child.width > 0 ? bounded(frame.width / double(group.child.width)) : 0;
+        group.scaleY = group.child.height > 0 ? bounded(frame.height / double(group.child.height)) : 0;
     }
+
+    bool inHiddenGroup() const { return !m_groups.empty() && m_groups.back().hidden; }
 
     // Where an object lies in its anchor: all of it outside a group.
     DrawingFrame frameOf(const ShapePlace &place) const
@@ -299,7 +331,7 @@ private:
     {
         m_shapeDepth = 0;
         Shape shape = m_shapes.finish();
-        if (!m_anchorValid || m_shapes.hidden() || m_anchor.width < 0 || m_anchor.height < 0)
+        if (!m_anchorValid || m_shapes.hidden() || inHiddenGroup() || m_anchor.width < 0 || m_anchor.height < 0)
             return;
         shape.anchor = m_anchor;
         shape.frame = frameOf(m_shapes.place());
@@ -312,8 +344,7 @@ private:
         if (name == "cNvPr") {
             const char *chartName = attribute(a, "name");
             m_chart.name = QString::fromUtf8(chartName ? chartName : "");
-            const char *hidden = attribute(a, "hidden");
-            m_hidden = hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+            m_hidden = hiddenIn(a);
         } else if (name == "chart") {
             const char *id = attribute(a, "id", true);
             m_embed = QString::fromUtf8(id ? id : "");
@@ -338,7 +369,8 @@ private:
     void endChart()
     {
         m_chartDepth = 0;
-        if (!m_anchorValid || m_hidden || m_embed.isEmpty() || m_anchor.width < 0 || m_anchor.height < 0)
+        if (!m_anchorValid || m_hidden || inHiddenGroup() || m_embed.isEmpty() || m_anchor.width < 0 ||
+            m_anchor.height < 0)
             return;
         const auto rel = m_rels.constFind(m_embed);
         if (rel == m_rels.cend() || !typeIs(rel->type, "/chart") || !m_package.has(rel->target))
@@ -356,8 +388,7 @@ private:
         if (name == "cNvPr") {
             const char *pictureName = attribute(a, "name");
             m_picture.name = QString::fromUtf8(pictureName ? pictureName : "");
-            const char *hidden = attribute(a, "hidden");
-            m_hidden = hidden && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
+            m_hidden = hiddenIn(a);
         } else if (name == "blip") {
             const char *embed = attribute(a, "embed", true);
             m_embed = QString::fromUtf8(embed ? embed : "");
@@ -392,7 +423,8 @@ private:
     void endPicture()
     {
         m_picDepth = 0;
-        if (!m_anchorValid || m_hidden || m_embed.isEmpty() || m_anchor.width < 0 || m_anchor.height < 0)
+        if (!m_anchorValid || m_hidden || inHiddenGroup() || m_embed.isEmpty() || m_anchor.width < 0 ||
+            m_anchor.height < 0)
             return;
         const auto rel = m_rels.constFind(m_embed);
         if (rel == m_rels.cend() || !typeIs(rel->type, "/image") || !m_package.has(rel->target))
@@ -456,7 +488,7 @@ private:
     bool m_collect = false;
     std::string m_text;
     std::vector<GroupSpace> m_groups; // the group shapes open, outermost first
-    bool m_groupProps = false;        // in a group's own properties
+    int m_groupPropsDepth = 0;        // of the open group's own properties; 0 outside them
     int m_picDepth = 0;               // of the picture being read; 0 outside one
     int m_shapeDepth = 0;             // of the shape being read; 0 outside one
     int m_chartDepth = 0;             // of the graphic frame being read; 0 outside one

@@ -39,10 +39,15 @@ void GradientReader::begin(Attributes a)
 
 void GradientReader::child(std::string_view name, Attributes a, int depth)
 {
-    if (depth == 1 && name == "stop" && m_stops.size() < kMostStops)
-        m_stops.emplace_back(fraction(a, "position"), ColorRef{});
-    else if (depth == 2 && name == "color" && !m_stops.empty())
+    // A stop past the most kept is left out with its colour, which must
+    // not land on the last stop kept.
+    if (depth == 1) {
+        m_inStop = name == "stop" && m_stops.size() < kMostStops;
+        if (m_inStop)
+            m_stops.emplace_back(fraction(a, "position"), ColorRef{});
+    } else if (depth == 2 && name == "color" && m_inStop) {
         m_stops.back().second = parseColor(a);
+    }
 }
 
 std::optional<FillStyle> GradientReader::resolve(const Palette &palette) const

@@ -30,6 +30,7 @@ public:
 private:
     GradientFill m_fill;
     std::vector<std::pair<double, ColorRef>> m_stops;
+    bool m_inStop = false; // in a stop that is kept
 };
 
 } // namespace wifv::xlsx

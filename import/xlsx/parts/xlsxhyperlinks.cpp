@@ -37,7 +37,10 @@ QHash<QString, QString> linkTargets(const Package &package, const QString &part)
     try {
         xml.parse(package, rels);
     } catch (const Error &) {
-        // What was read before the fault is kept.
+        // What was read before the fault is kept, unless the fault is the
+        // workbook's size.
+        if (package.budget().spent())
+            throw;
     }
     return targets;
 }

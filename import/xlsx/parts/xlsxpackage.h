@@ -89,6 +89,9 @@ public:
         ReadBudget &m_budget;
     };
     Reader open(const QString &part) const { return Reader(m_zip.get(), locate(part), part, m_budget); }
+    // What the package's reads have spent: a failure once it is spent is the
+    // workbook's size, which no part may pass over.
+    const ReadBudget &budget() const { return m_budget; }
 
 private:
     static constexpr zip_uint64_t kTwice = ~zip_uint64_t(0);

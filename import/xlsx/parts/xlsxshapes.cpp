@@ -200,6 +200,7 @@ void ShapeParser::begin(bool connector)
     m_styleFill = m_styleLine = m_styleFont = std::nullopt;
     m_styleLineIndex = m_styleFillIndex = 0;
     m_path.clear();
+    m_skipped = 0;
     m_color = Color{};
     m_inText = false;
 }
@@ -229,6 +230,14 @@ ShapeParser::Target ShapeParser::colorTarget() const
 
 void ShapeParser::start(std::string_view name, Attributes a)
 {
+    // Elements past this depth in a shape are left out with all they hold:
+    // no shape nests so deep, and the open elements the reader looks
+    // through for each element stay few.
+    constexpr size_t kDeepestElement = 64;
+    if (m_skipped > 0 || m_path.size() >= kDeepestElement) {
+        ++m_skipped;
+        return;
+    }
     if (m_color.depth > 0) {
         modifyColor(name, a);
         ++m_color.depth;
@@ -419,6 +428,10 @@ void ShapeParser::endColor()
 
 void ShapeParser::end(std::string_view name)
 {
+    if (m_skipped > 0) {
+        --m_skipped;
+        return;
+    }
     if (!m_path.empty())
         m_path.pop_back();
     if (m_color.depth > 0 && --m_color.depth == 0) {

@@ -66,6 +66,7 @@ private:
     std::optional<Argb> m_styleFill, m_styleLine, m_styleFont;
     int m_styleLineIndex = 0, m_styleFillIndex = 0;
     std::vector<std::string> m_path; // the elements open inside the shape
+    size_t m_skipped = 0;            // the elements open past the depth followed
     Color m_color;                   // the colour element being read
     ShapeRun m_run;                  // the run being read
     bool m_inText = false;

@@ -1,4 +1,5 @@
 #include "conditionalbook.h"
+#include "errors.h"
 #include "xlsxconditional.h"
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
@@ -19,10 +20,13 @@ private slots:
     void rules();
     void differentialFormats_data();
     void differentialFormats();
+    void dxfsPastTheMostKept();
     void ranges_data();
     void ranges();
     void damaged_data();
     void damaged();
+    void differentialFormatsCountAgainstTheBudget_data();
+    void differentialFormatsCountAgainstTheBudget();
 };
 
 namespace {
@@ -223,6 +227,23 @@ void TestXlsxConditional::differentialFormats()
         QCOMPARE(dxfText(book.differentialFormats[6]), QStringLiteral("fill FF0070C0"));
 }
 
+// The dxfs past the most kept are left out with all they hold: the last
+// one kept keeps its own looks.
+void TestXlsxConditional::dxfsPastTheMostKept()
+{
+    constexpr int kMostFormats = 65536;
+    const QByteArray package = derive(conditionalWorkbook(), [](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        QVERIFY(styles.contains("<dxfs count=\"7\"><dxf>") && styles.contains("</dxfs>"));
+        styles.replace("<dxfs count=\"7\"><dxf>",
+                       "<dxfs count=\"7\">" + QByteArray("<dxf/>").repeated(kMostFormats - 7) + "<dxf>");
+        styles.replace("</dxfs>", "<dxf><font><b/><color rgb=\"FF123456\"/></font></dxf></dxfs>");
+    });
+    const Workbook book = readXlsx(package);
+    QCOMPARE(book.differentialFormats.size(), size_t(kMostFormats));
+    QCOMPARE(dxfText(book.differentialFormats.back()), QStringLiteral("fill FF0070C0"));
+}
+
 void TestXlsxConditional::ranges_data()
 {
     QTest::addColumn<QString>("sqref");
@@ -265,6 +286,17 @@ void TestXlsxConditional::damaged_data()
     QTest::newRow("extension without its rule")
         << withSheetXml("<x14:id>{DA7ABA51-AAAA-BBBB-0001-000000000001}</x14:id>", "<x14:id>{other}</x14:id>")
         << QStringList{};
+    // Extension rules past the most kept are left out: the bar's own one
+    // among them.
+    const QByteArray barRule = "<x14:cfRule type=\"dataBar\" id=";
+    QTest::newRow("extension past the rules kept")
+        << withSheetXml(barRule, QByteArray("<x14:cfRule id=\"{f}\"/>").repeated(100000) + barRule) << QStringList{};
+    QTest::newRow("extension bar lengths not written")
+        << withSheetXml("minLength=\"0\" maxLength=\"100\"", "") << QStringList{"A1:A5 k1 p1 dxf0 op4 stop f[3]"};
+    QTest::newRow("extension bar ends, automatic and a formula")
+        << withSheetXml("<x14:cfvo type=\"num\"><xm:f>0</xm:f></x14:cfvo><x14:cfvo type=\"num\"><xm:f>100</xm:f>",
+                        "<x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"formula\"><xm:f>$A$1&amp;\"\"</xm:f>")
+        << QStringList{"A1:A5 k1 p1 dxf0 op4 stop f[3]"};
     QTest::newRow("styles without dxfs") << derive(conditionalWorkbook(), [](QMap<QString, QByteArray> &parts) {
         QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
         styles = styles.left(styles.indexOf("<dxfs")) + styles.mid(styles.indexOf("</dxfs>") + 7);
@@ -279,12 +311,54 @@ void TestXlsxConditional::damaged()
     const QStringList rules = allRules(book);
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(rules[i], expected[i]);
-    QCOMPARE(book.sheets.front().cell(4, 0)->number, 5.0);                   // the cells are read all the same
-    if (QByteArray(QTest::currentDataTag()) == "extension without its rule") // the bar keeps its own settings
+    QCOMPARE(book.sheets.front().cell(4, 0)->number, 5.0); // the cells are read all the same
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "extension bar ends, automatic and a formula")
+        QCOMPARE(described(book.sheets.front().conditionalFormats[2].rules[0]),
+                 QStringLiteral("k4 p5 bar autoMin..formula=$A$1&\"\" FF0070C0 negFFE00000 solid novalue len0-100"));
+    if (tag == "extension bar lengths not written")
+        QCOMPARE(described(book.sheets.front().conditionalFormats[2].rules[0]),
+                 QStringLiteral("k4 p5 bar num:0..num:100 FF0070C0 negFFE00000 solid novalue len10-90"));
+    if (tag == "extension without its rule" || tag == "extension past the rules kept") // the bar keeps its own
         QCOMPARE(described(book.sheets.front().conditionalFormats[2].rules[0]),
                  QStringLiteral("k4 p5 bar num:0..num:100 FF0070C0 neg- gradient novalue len10-90"));
     if (QByteArray(QTest::currentDataTag()) == "styles without dxfs")
         QVERIFY(book.differentialFormats.empty());
+}
+
+void TestXlsxConditional::differentialFormatsCountAgainstTheBudget_data()
+{
+    QTest::addColumn<int>("padding"); // kilobytes of blanks in the dxfs
+    QTest::addColumn<bool>("tooLarge");
+    // The styles part is read twice: once within the limit, the second
+    // time, for its dxfs, past it; the load fails there, at that part.
+    QTest::newRow("dxfs past the limit") << 200 << true;
+    QTest::newRow("dxfs within the limit") << 0 << false;
+}
+
+// A fault of the dxfs' reading that is the workbook's size fails the load
+// as too large, not only the conditional formats.
+void TestXlsxConditional::differentialFormatsCountAgainstTheBudget()
+{
+    QFETCH(int, padding);
+    QFETCH(bool, tooLarge);
+    const QByteArray book = derive(conditionalWorkbook(), [&](QMap<QString, QByteArray> &parts) {
+        QByteArray &styles = parts[QStringLiteral("xl/styles.xml")];
+        QVERIFY(styles.contains("<dxfs count=\"7\">"));
+        styles.replace("<dxfs count=\"7\">", "<dxfs count=\"7\">" + QByteArray(qsizetype(padding) << 10, ' '));
+    });
+    ReadLimits limits;
+    limits.inflatedBytes = 300 << 10;
+    try {
+        const Workbook read = readXlsx(book, limits);
+        QVERIFY(!tooLarge);
+        QCOMPARE(read.differentialFormats.size(), size_t(7));
+    } catch (const Error &error) {
+        QVERIFY2(tooLarge, qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("The workbook is too large to load")) &&
+                     error.message().endsWith(QStringLiteral("(part xl/styles.xml)")),
+                 qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxConditional)

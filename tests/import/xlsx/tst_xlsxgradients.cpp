@@ -105,6 +105,15 @@ void TestXlsxGradients::gradients_data()
     QTest::newRow("one stop: its colour")
         << QByteArray("<gradientFill><stop position=\"0.3\"><color rgb=\"FF00FF00\"/></stop></gradientFill>")
         << "solid FF00FF00";
+    // The stops past the most kept are left out, their colours too.
+    QByteArray many = "<gradientFill><stop position=\"0\"><color rgb=\"FF0000FF\"/></stop>";
+    QString manyStops = "linear 0; 0 FF0000FF";
+    for (int i = 1; i < 64; ++i) { // 64 stops are kept
+        many += "<stop position=\"1\"/>";
+        manyStops += "; 1 FF000000";
+    }
+    QTest::newRow("stops past the most kept")
+        << QByteArray(many + "<stop position=\"1\"><color rgb=\"FFFF0000\"/></stop></gradientFill>") << manyStops;
     QTest::newRow("no stop: no fill") << QByteArray("<gradientFill degree=\"90\"/>") << "none";
 }
 

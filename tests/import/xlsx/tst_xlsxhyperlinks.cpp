@@ -1,3 +1,4 @@
+#include "errors.h"
 #include "xlsxfixtures.h"
 #include "xlsxreader.h"
 
@@ -16,6 +17,8 @@ class TestXlsxHyperlinks : public QObject {
 private slots:
     void links_data();
     void links();
+    void relationshipsCountAgainstTheBudget_data();
+    void relationshipsCountAgainstTheBudget();
 };
 
 namespace {
@@ -134,6 +137,39 @@ void TestXlsxHyperlinks::links()
     QCOMPARE(read, links);
     // The sheets without links have none.
     QVERIFY(book.sheets[1].hyperlinks.empty());
+}
+
+void TestXlsxHyperlinks::relationshipsCountAgainstTheBudget_data()
+{
+    QTest::addColumn<int>("padding"); // kilobytes of blanks in the sheet's relationships
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("relationships past the limit") << 400 << true;
+    QTest::newRow("relationships within the limit") << 0 << false;
+}
+
+// A sheet's relationships part that spends the workbook's budget fails the
+// load as too large, at that part: the size is no fault of the links alone.
+void TestXlsxHyperlinks::relationshipsCountAgainstTheBudget()
+{
+    QFETCH(int, padding);
+    QFETCH(bool, tooLarge);
+    const QByteArray book = derive(linkedBook(), [&](QMap<QString, QByteArray> &parts) {
+        QByteArray &rels = parts[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")];
+        QVERIFY(rels.contains("</Relationships>"));
+        rels.replace("</Relationships>", QByteArray(qsizetype(padding) << 10, ' ') + "</Relationships>");
+    });
+    ReadLimits limits;
+    limits.inflatedBytes = 300 << 10;
+    try {
+        const Workbook read = readXlsx(book, limits);
+        QVERIFY(!tooLarge);
+        QCOMPARE(read.sheets.front().hyperlinks.all().size(), size_t(6));
+    } catch (const Error &error) {
+        QVERIFY2(tooLarge, qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("The workbook is too large to load")) &&
+                     error.message().endsWith(QStringLiteral("(part xl/worksheets/_rels/sheet1.xml.rels)")),
+                 qPrintable(error.message()));
+    }
 }
 
 QTEST_MAIN(TestXlsxHyperlinks)

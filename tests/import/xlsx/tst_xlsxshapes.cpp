@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace wifv;
 
@@ -52,10 +53,12 @@ class TestXlsxShapes : public QObject {
 private slots:
     void shapes_data();
     void shapes();
+    void deepElements();
     void textBody_data();
     void textBody();
     void groups_data();
     void groups();
+    void deepScaledGroups();
     void drawingOrder();
     void charts_data();
     void charts();
@@ -164,6 +167,31 @@ void TestXlsxShapes::shapes()
     QVERIFY(sheet.pictures.empty());
 }
 
+// Elements nested past the depth the reader follows are left out with all
+// they hold, however deep they go; what comes after them is read.
+void TestXlsxShapes::deepElements()
+{
+    auto nested = [](int levels, const QByteArray &inside) {
+        return QByteArray("<a:x>").repeated(levels) + inside + QByteArray("</a:x>").repeated(levels);
+    };
+    const QByteArray run = "<a:r><a:t>Adanc</a:t></a:r>";
+    const QByteArray body =
+        test::textBodyXml("", "<a:p><a:r><a:t>Sus</a:t></a:r></a:p><a:p>" + nested(80, run) + "</a:p>" +
+                                  nested(50000, run) + "<a:p><a:r><a:t>Jos</a:t></a:r></a:p>");
+    const Sheet &sheet =
+        load(test::anchorXml(test::shapeXml("Box", "rect", solid(rgb("FF0000")), body))).sheets.front();
+    QCOMPARE(sheet.shapes.size(), size_t(1));
+    QStringList texts;
+    for (const ShapeParagraph &paragraph : sheet.shapes.front().text.paragraphs) {
+        QString text;
+        for (const ShapeRun &found : paragraph.runs)
+            text += found.text;
+        texts << text;
+    }
+    QCOMPARE(texts, (QStringList{"Sus", "", "Jos"}));
+    QCOMPARE(sheet.shapes.front().fill, std::optional<std::uint32_t>(0xFFFF0000));
+}
+
 void TestXlsxShapes::textBody_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -268,6 +296,20 @@ void TestXlsxShapes::groups_data()
                            "</xdr:nvGrpSpPr>" +
                            groupProps + inner + "</xdr:grpSp>")
         << QList<double>{0.75, 0, 0.25, 0.5} << QList<double>{0.5, 0.5, 0.25, 0.25};
+    // The ext of an extension list is no size of the group.
+    QByteArray extended = inner;
+    extended.replace("</a:xfrm></xdr:grpSpPr>", "</a:xfrm><a:extLst><a:ext uri=\"{0}\"/></a:extLst></xdr:grpSpPr>");
+    QVERIFY(extended != inner);
+    QTest::newRow("a group in a group, an extension list in its properties")
+        << test::anchorXml("<xdr:grpSp>" + groupProps + extended + "</xdr:grpSp>") << QList<double>{0.75, 0, 0.25, 0.5}
+        << QList<double>{0.5, 0.5, 0.25, 0.25};
+    // A group element inside a group's properties is no group of its own:
+    // its end leaves the group open.
+    QByteArray stray = groupProps;
+    stray.replace("</xdr:grpSpPr>", "<xdr:grpSp/></xdr:grpSpPr>");
+    QTest::newRow("a stray group element in a group's properties")
+        << test::anchorXml("<xdr:grpSp>" + stray + shape + picture + "</xdr:grpSp>") << QList<double>{0, 0, 0.5, 1}
+        << QList<double>{0.75, 0.5, 0.25, 0.25};
 }
 
 void TestXlsxShapes::groups()
@@ -286,6 +328,30 @@ void TestXlsxShapes::groups()
     // Both keep the anchor of their group.
     QCOMPARE(sheet.shapes.front().anchor.to.column, 4u);
     QCOMPARE(sheet.pictures.front().anchor.to.column, 4u);
+}
+
+// Groups nested deep, each blowing its child space up as far as a length
+// goes: the frames of what they hold stay numbers, not infinities.
+void TestXlsxShapes::deepScaledGroups()
+{
+    const QByteArray props = "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"68719476736\" "
+                             "cy=\"68719476736\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1\" cy=\"1\"/>"
+                             "</a:xfrm></xdr:grpSpPr>";
+    const QByteArray box = test::shapeXml("Box", "rect", solid(rgb("FF0000")), {}, "<a:xfrm>",
+                                          "<a:off x=\"-5\" y=\"7\"/><a:ext cx=\"0\" cy=\"1\"/>");
+    constexpr int kLevels = 40;
+    const QByteArray drawing = "<xdr:grpSp>" + props + QByteArray("<xdr:grpSp>" + props).repeated(kLevels) + box +
+                               QByteArray("</xdr:grpSp>").repeated(kLevels + 1);
+    const Sheet &sheet = load(test::anchorXml(drawing)).sheets.front();
+    QCOMPARE(sheet.shapes.size(), size_t(1));
+    const DrawingFrame &frame = sheet.shapes.front().frame;
+    for (double value : {frame.left, frame.top, frame.width, frame.height})
+        QVERIFY2(std::isfinite(value), qPrintable(QString::number(value)));
+    // Still where the scales put it: left of the anchor, below it, as wide
+    // as nothing.
+    QVERIFY(frame.left < 0);
+    QVERIFY(frame.top > 1);
+    QCOMPARE(frame.width, 0.0);
 }
 
 void TestXlsxShapes::drawingOrder()
@@ -362,6 +428,16 @@ void TestXlsxShapes::leftOut_data()
     QByteArray many = "<xdr:grpSp><xdr:grpSpPr/>";
     for (size_t i = 0; i < xlsx::kMostDrawingObjects + 5; ++i)
         many += "<xdr:sp><xdr:spPr/></xdr:sp>";
+    QTest::newRow("a stray group element, then a place, in a group's properties")
+        << test::anchorXml("<xdr:grpSp><xdr:grpSpPr><xdr:grpSp/><a:off x=\"1\" y=\"1\"/></xdr:grpSpPr>" + box +
+                           "</xdr:grpSp>")
+        << 1 << 0;
+    // A hidden group hides all it holds, also its inner groups' objects.
+    const QByteArray hiddenGroup = "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"2\" name=\"G\" hidden=\"1\"/>"
+                                   "</xdr:nvGrpSpPr><xdr:grpSpPr/>" +
+                                   box + test::chartFrameXml("Chart", "rId2") + "<xdr:grpSp><xdr:grpSpPr/>" + box +
+                                   "</xdr:grpSp></xdr:grpSp>";
+    QTest::newRow("a hidden group") << test::anchorXml(hiddenGroup) + test::anchorXml(box) << 1 << 0;
     QTest::newRow("a group of more objects than are looked at")
         << test::anchorXml(many + "</xdr:grpSp>") << int(xlsx::kMostDrawingObjects) - 1 << 0;
 }
