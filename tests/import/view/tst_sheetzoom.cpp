@@ -21,6 +21,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -166,7 +167,10 @@ void TestSheetZoom::checkSizes(int zoom)
         qPrintable(QStringLiteral("A %1, expected %2").arg(runLength(grid(), {0, y}, {1, 0}, kRed)).arg(standard * z)));
     const QImage image = grid();
     const int green = runLength(image, {0, y}, {1, 0}, kGreen);
-    QVERIFY2(near(green, wide * z), qPrintable(QStringLiteral("B %1, expected %2").arg(green).arg(wide * z)));
+    // A column wider than what the window shows of it is drawn to the
+    // grid's edge.
+    const double shownB = std::min(wide * z, double(image.width() - m_view->table()->columnViewportPosition(1)));
+    QVERIFY2(near(green, shownB), qPrintable(QStringLiteral("B %1, expected %2").arg(green).arg(shownB)));
     const int blue = runLength(image, {cellRect(1, 0).center().x(), cellRect(1, 0).top()}, {0, 1}, kBlue);
     QVERIFY2(near(blue, tall * z), qPrintable(QStringLiteral("row 2 %1, expected %2").arg(blue).arg(tall * z)));
     // The cells' fonts and the headers' scale with the sizes.
